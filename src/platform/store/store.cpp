@@ -1,0 +1,437 @@
+#include "platform/store/store.h"
+
+#include "platform/core/log.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <variant>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The type column of the kv table; the numbers are on disk, never renumber them.
+enum class Type : int { Int = 0, Float = 1, String = 2 };
+
+using Value = std::variant<int, float, std::string>;
+
+// Lets the cache be searched with a string_view, so a look-up builds no std::string.
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+const std::string kEmpty;
+
+bool Same(const Value& v, int x) { return std::holds_alternative<int>(v) && std::get<int>(v) == x; }
+// Bitwise, so 0.0f and -0.0f count as different values and both get saved.
+bool Same(const Value& v, float x) {
+    const float* f = std::get_if<float>(&v);
+    return f && std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(x);
+}
+bool Same(const Value& v, std::string_view x) {
+    return std::holds_alternative<std::string>(v) && std::get<std::string>(v) == x;
+}
+
+void Assign(Value& v, int x) { v = x; }
+void Assign(Value& v, float x) { v = x; }
+void Assign(Value& v, std::string_view x) {
+    if (auto* s = std::get_if<std::string>(&v)) s->assign(x); // keeps the old buffer
+    else v.emplace<std::string>(x);
+}
+
+Type TypeOf(int) { return Type::Int; }
+Type TypeOf(float) { return Type::Float; }
+Type TypeOf(std::string_view) { return Type::String; }
+
+int BindValue(sqlite3_stmt* st, int i, int x) { return sqlite3_bind_int(st, i, x); }
+int BindValue(sqlite3_stmt* st, int i, float x) { return sqlite3_bind_double(st, i, x); }
+int BindValue(sqlite3_stmt* st, int i, std::string_view x) {
+    // A null pointer would bind SQL NULL, and a length past SQLite's limit must fail rather than wrap.
+    const int n = static_cast<int>(std::min<size_t>(x.size(), INT32_MAX));
+    return sqlite3_bind_text(st, i, x.data() ? x.data() : "", n, SQLITE_STATIC);
+}
+
+[[gnu::format(printf, 1, 2)]] std::string Printf(const char* fmt, ...);
+std::string Printf(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    char buf[1024];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+// Runs `sql`, which returns at most one text row; empty string for no row.
+// Returns false with SQLite's message in `err` when it fails.
+bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& err) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        const unsigned char* text = rc == SQLITE_ROW ? sqlite3_column_text(st, 0) : nullptr;
+        out = text ? reinterpret_cast<const char*>(text) : "";
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) err = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
+}
+
+std::string ColumnString(sqlite3_stmt* st, int col) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
+// Adds one (key, type, value) row to the cache; false when the row is not one this store writes.
+bool ReadRow(sqlite3_stmt* st, Cache& cache) {
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return false;
+    const int kind = sqlite3_column_type(st, 2);
+    Value& v = cache[ColumnString(st, 0)];
+    switch (static_cast<Type>(sqlite3_column_int(st, 1))) {
+    case Type::Int: {
+        const int64_t i = sqlite3_column_int64(st, 2);
+        v = static_cast<int>(i);
+        return kind == SQLITE_INTEGER && i == static_cast<int>(i);
+    }
+    case Type::Float: v = static_cast<float>(sqlite3_column_double(st, 2)); return kind == SQLITE_FLOAT;
+    case Type::String: v = ColumnString(st, 2); return kind == SQLITE_TEXT;
+    }
+    return false;
+}
+
+// The first line of an integrity report that names a problem (the report starts with a "*** in database" line).
+std::string FirstProblem(const std::string& report) {
+    size_t start = 0;
+    while (report.compare(start, 3, "***") == 0 && report.find('\n', start) != std::string::npos)
+        start = report.find('\n', start) + 1;
+    return report.substr(start, report.find('\n', start) - start);
+}
+
+// Creates the missing folders of `dir`, each readable by its owner only.
+// Folders that already exist keep their permissions: they may be shared ones.
+bool MakeFolders(const fs::path& dir, std::string& err) {
+    fs::path sofar;
+    for (const fs::path& part : dir) {
+        sofar /= part;
+        if (mkdir(sofar.c_str(), 0700) == 0) {
+            chmod(sofar.c_str(), 0700); // mkdir's mode went through the umask
+            continue;
+        }
+        struct stat s {};
+        if (errno == EEXIST && stat(sofar.c_str(), &s) == 0 && S_ISDIR(s.st_mode)) continue;
+        err = Printf("could not create folder '%s' (%s)", sofar.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Creates the file as 0600 before SQLite sees it: SQLite gives the -wal and -shm
+// files the main file's permissions, so the whole set stays private.
+bool PrepareFile(const std::string& path, std::string& err) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+        // Make the new directory entry durable too.
+        fs::path dir = fs::path(path).parent_path();
+        int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            fsync(dfd);
+            close(dfd);
+        }
+        return true;
+    }
+    struct stat s {};
+    if (errno != EEXIST || stat(path.c_str(), &s) != 0) {
+        err = Printf("could not create the file (%s)", std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(s.st_mode)) {
+        err = "is not a regular file";
+        return false;
+    }
+    chmod(path.c_str(), 0600); // tighten a file left readable by others
+    return true;
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Renames the store and its -wal/-shm files to a free "<path>.corrupt-<time>" name.
+// Returns the new name of the main file, or "" with the reason in `err`.
+std::string MoveAside(const std::string& path, std::string& err) {
+    std::string aside = path + ".corrupt-" + Timestamp();
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n)
+        aside = path + ".corrupt-" + Timestamp() + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+        err = std::strerror(errno);
+        return "";
+    }
+    for (const char* suffix : {"-wal", "-shm"})
+        std::rename((path + suffix).c_str(), (aside + suffix).c_str()); // absent is fine
+    return aside;
+}
+
+} // namespace
+
+struct Store::Impl {
+    Cache cache;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    std::string path;
+    std::string notice;
+    uint64_t commits = 0;
+    bool fresh = false; // the file held no table yet
+
+    ~Impl() { Close(); }
+
+    // Opens `file` and loads it into the cache. On failure everything is closed again, the reason
+    // (to follow "store '<path>': ") is returned, and `damaged` tells whether the file itself is at fault.
+    std::string Attach(const char* file, bool& damaged) {
+        std::string why = Check(file);
+        // Busy or out of memory says nothing about the file; anything else found while reading it does.
+        const int code = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
+        damaged = !why.empty() && code != SQLITE_BUSY && code != SQLITE_LOCKED && code != SQLITE_NOMEM;
+        if (why.empty()) why = Prepare();
+        if (!why.empty()) Close(false);
+        return why;
+    }
+
+    // Reads the file without writing to it, so a file that gets moved aside is moved as it was found.
+    std::string Check(const char* file) {
+        if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            return Printf("could not be opened (%s)", db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_busy_timeout(db, 2000);
+        // Closing must not fold a log into a file that turns out to be unusable: both get moved aside as found.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+        std::string text, err;
+        auto unreadable = [&err] { return Printf("is not a readable store (%s)", err.c_str()); };
+        if (!QueryText(db, "PRAGMA quick_check", text, err)) return unreadable();
+        if (text != "ok") return Printf("failed its integrity check (%s)", FirstProblem(text).c_str());
+        const char* columns =
+            "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('kv') ORDER BY cid)";
+        if (!QueryText(db, columns, text, err)) return unreadable();
+        if (text == "key,type,value") return Load();
+        if (!text.empty()) return Printf("has the wrong table layout (columns %s)", text.c_str());
+        if (!QueryText(db, "SELECT count(*) FROM sqlite_schema", text, err)) return unreadable();
+        if (text != "0") return "holds other data and no store table";
+        fresh = true;
+        return "";
+    }
+
+    // Switches the checked file to durable writes and readies the one statement that writes.
+    std::string Prepare() {
+        std::string text, err;
+        // Every commit is synced to the log before it returns; the log is folded in on close.
+        if (!QueryText(db, "PRAGMA journal_mode=WAL", text, err) ||
+            !QueryText(db, "PRAGMA synchronous=FULL", text, err))
+            return Printf("could not be set up for safe writes (%s)", err.c_str());
+        const char* create =
+            "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+        if (fresh && !QueryText(db, create, text, err)) return Printf("could not be written (%s)", err.c_str());
+        const char* sql = "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)";
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr) != SQLITE_OK)
+            return Printf("could not be written (%s)", sqlite3_errmsg(db));
+        return "";
+    }
+
+    std::string Load() {
+        sqlite3_stmt* st = nullptr;
+        std::string why;
+        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &st, nullptr) != SQLITE_OK)
+            return Printf("is not a readable store (%s)", sqlite3_errmsg(db));
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (ReadRow(st, cache)) continue;
+            why = Printf("has a malformed row (key '%s')", ColumnString(st, 0).c_str());
+            break;
+        }
+        if (why.empty() && rc != SQLITE_DONE) why = Printf("is not a readable store (%s)", sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return why;
+    }
+
+    template <class T>
+    bool Set(std::string_view key, T value) {
+        auto it = cache.find(key);
+        if (it != cache.end() && Same(it->second, value)) return true;
+        const int keyLen = static_cast<int>(std::min<size_t>(key.size(), 200)); // as much as a log line needs
+        if (!db) {
+            LOG_ERROR("store: key '%.*s' not saved: the store is closed", keyLen, key.data());
+            return false;
+        }
+        int rc = BindValue(upsert, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, static_cast<int>(TypeOf(value)));
+        if (rc == SQLITE_OK) rc = BindValue(upsert, 3, value);
+        if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
+        if (rc != SQLITE_DONE)
+            LOG_ERROR("store '%s': could not save key '%.*s' (%s); the previous value stays", path.c_str(), keyLen,
+                      key.data(), sqlite3_errmsg(db));
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        if (rc != SQLITE_DONE) return false;
+        ++commits;
+        if (it == cache.end()) it = cache.try_emplace(std::string(key)).first;
+        Assign(it->second, value);
+        return true;
+    }
+
+    template <class T>
+    const T* Find(std::string_view key) const {
+        auto it = cache.find(key);
+        return it == cache.end() ? nullptr : std::get_if<T>(&it->second);
+    }
+
+    // `healthy` is false for a file that failed its checks: that one is left exactly as found.
+    void Close(bool healthy = true) {
+        cache.clear();
+        if (!db) return;
+        sqlite3_finalize(upsert);
+        upsert = nullptr;
+        if (healthy) {
+            // Fold the log back into the main file so the store is one file at rest.
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr); // lets SQLite remove the empty log
+        }
+        sqlite3_close(db);
+        db = nullptr;
+    }
+};
+
+std::string Store::DefaultPath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/velmora/store.sqlite";
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) {
+        const passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || !home[0]) return "velmora/store.sqlite";
+    return std::string(home) + "/.local/share/velmora/store.sqlite";
+}
+
+std::string Store::ResolvePath(std::optional<std::string> cliPath) {
+    if (cliPath && !cliPath->empty()) return *cliPath;
+    const char* env = std::getenv("VELMORA_STORE");
+    if (env && env[0]) return env;
+    return DefaultPath();
+}
+
+Store Store::Open(const std::string& path) {
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    const char* p = path.c_str();
+    // The game runs on without saving rather than stop: the player is told, once.
+    auto unsaved = [&impl](std::string text) {
+        impl->notice = std::move(text) + "; progress will not be saved this run";
+        log::WriteText(log::Level::Error, impl->notice);
+        return Store(std::move(impl));
+    };
+
+    std::string why;
+    fs::path dir = fs::path(path).parent_path();
+    if ((!dir.empty() && !MakeFolders(dir, why)) || !PrepareFile(path, why))
+        return unsaved(Printf("store '%s': %s", p, why.c_str()));
+    bool damaged = false;
+    why = impl->Attach(p, damaged);
+    if (why.empty()) {
+        for (const char* suffix : {"-wal", "-shm"}) chmod((path + suffix).c_str(), 0600);
+        return Store(std::move(impl));
+    }
+    if (!damaged) return unsaved(Printf("store '%s': %s", p, why.c_str()));
+
+    std::string err;
+    const std::string aside = MoveAside(path, err);
+    if (aside.empty())
+        return unsaved(Printf("store '%s': %s, and it could not be moved aside (%s)", p, why.c_str(), err.c_str()));
+    std::string fresh;
+    if (PrepareFile(path, fresh)) fresh = impl->Attach(p, damaged);
+    if (!fresh.empty())
+        return unsaved(Printf("store '%s': %s; moved it aside to '%s', but the fresh store %s", p, why.c_str(),
+                              aside.c_str(), fresh.c_str()));
+    impl->notice =
+        Printf("store '%s': %s; moved it aside to '%s' and started a fresh store", p, why.c_str(), aside.c_str());
+    log::WriteText(log::Level::Warn, impl->notice);
+    return Store(std::move(impl));
+}
+
+Store Store::OpenInMemory() {
+    auto impl = std::make_unique<Impl>();
+    bool damaged = false;
+    std::string why = impl->Attach(":memory:", damaged);
+    if (!why.empty()) LOG_ERROR("store (in memory): %s", why.c_str());
+    return Store(std::move(impl));
+}
+
+Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Store::Store(Store&&) noexcept = default;
+Store& Store::operator=(Store&&) noexcept = default;
+Store::~Store() = default;
+
+int Store::GetInt(std::string_view key) const {
+    const int* v = impl_ ? impl_->Find<int>(key) : nullptr;
+    return v ? *v : 0;
+}
+
+float Store::GetFloat(std::string_view key) const {
+    const float* v = impl_ ? impl_->Find<float>(key) : nullptr;
+    return v ? *v : 0.0f;
+}
+
+const std::string& Store::GetString(std::string_view key) const {
+    const std::string* v = impl_ ? impl_->Find<std::string>(key) : nullptr;
+    return v ? *v : kEmpty;
+}
+
+bool Store::HasKey(std::string_view key) const { return impl_ && impl_->cache.find(key) != impl_->cache.end(); }
+
+bool Store::SetInt(std::string_view key, int value) { return impl_ && impl_->Set(key, value); }
+
+bool Store::SetFloat(std::string_view key, float value) {
+    if (std::isnan(value)) {
+        LOG_WARN("store: key '%.*s': NaN can't be stored; the previous value stays", static_cast<int>(key.size()),
+                 key.data());
+        return false;
+    }
+    return impl_ && impl_->Set(key, value);
+}
+
+bool Store::SetString(std::string_view key, std::string_view value) { return impl_ && impl_->Set(key, value); }
+
+const std::string& Store::Path() const { return impl_ ? impl_->path : kEmpty; }
+const std::string& Store::ReplacedNotice() const { return impl_ ? impl_->notice : kEmpty; }
+uint64_t Store::CommitCount() const { return impl_ ? impl_->commits : 0; }
+bool Store::IsOpen() const { return impl_ && impl_->db; }
+
+void Store::Close() {
+    if (impl_) impl_->Close();
+}
+
+} // namespace platform

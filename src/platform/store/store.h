@@ -1,0 +1,74 @@
+#pragma once
+// The game's persistent key-value store: progress, settings, unlocks.
+//
+// Each key holds one int, float or string. Reads come from an in-memory copy;
+// every write that changes something is committed to disk before it returns,
+// so a crash or a kill loses nothing that was acknowledged. A store file that
+// can't be used is moved aside (never deleted) and a fresh one is started.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Store {
+public:
+    /// `$XDG_DATA_HOME/velmora/store.sqlite`, else `~/.local/share/velmora/store.sqlite`.
+    static std::string DefaultPath();
+    /// The path to open: `cliPath` (from --store) if given, else $VELMORA_STORE, else DefaultPath().
+    static std::string ResolvePath(std::optional<std::string> cliPath);
+
+    /// Opens or creates the store at `path`, creating missing folders (0700); files are 0600.
+    /// A corrupt or unreadable file is moved aside and a fresh store started: see ReplacedNotice().
+    /// Cost: reads the whole file once (integrity check and load).
+    static Store Open(const std::string& path);
+    /// A store that lives only in memory and is gone when closed (tests, tools).
+    static Store OpenInMemory();
+
+    Store(Store&&) noexcept;
+    Store& operator=(Store&&) noexcept;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    /// Closes the store (see Close()).
+    ~Store();
+
+    /// The key's value, or 0 when the key is absent or holds another type. Cost: one hash look-up.
+    int GetInt(std::string_view key) const;
+    /// The key's value, or 0.0f when the key is absent or holds another type. Cost: one hash look-up.
+    float GetFloat(std::string_view key) const;
+    /// The key's value, or "" when absent or of another type; valid until the key is next written.
+    const std::string& GetString(std::string_view key) const;
+    /// True when the key holds a value of any type (tools and tests; game code reads defaults).
+    bool HasKey(std::string_view key) const;
+
+    /// Stores `value` under `key`, replacing any value of another type; committed to disk before it
+    /// returns. False (with one log line) when the commit failed: the old value then stays.
+    /// Cost: a synced disk commit (about a millisecond) when the value changes; writing the value
+    /// the key already holds is a hash look-up that touches neither disk nor heap.
+    bool SetInt(std::string_view key, int value);
+    /// As SetInt. NaN is refused (false, one log line) because it can't be stored.
+    bool SetFloat(std::string_view key, float value);
+    /// As SetInt.
+    bool SetString(std::string_view key, std::string_view value);
+
+    /// The file this store was opened from; empty for an in-memory store.
+    const std::string& Path() const;
+    /// Non-empty when Open() could not use the existing file: says where the old file went.
+    /// The front end shows it to the player once.
+    const std::string& ReplacedNotice() const;
+    /// Number of commits made since opening (tests and tools).
+    uint64_t CommitCount() const;
+    /// True until Close(); a closed store reads defaults and refuses writes.
+    bool IsOpen() const;
+    /// Checkpoints the write-ahead log into the main file and closes it. Safe to call twice.
+    void Close();
+
+private:
+    struct Impl;
+    explicit Store(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform
