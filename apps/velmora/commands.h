@@ -1,0 +1,22 @@
+#pragma once
+// The velmora executable's commands. Each returns the process exit status.
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+using Args = std::vector<std::string>;
+
+/// `velmora [options]`: the game, in a window where one exists, else headless.
+int RunGame(const Args& args);
+/// `velmora bench attackers N FRAMES`: the whole-loop benchmark of the core.
+int RunBench(const Args& args);
+/// `velmora validate [PATH...]`: checks content, prints every problem.
+int RunValidate(const Args& args);
+/// `velmora scenario FILE...`: scripted headless checks.
+int RunScenario(const Args& args);
+
+void PrintUsage();
+const char* VersionText();
+
+} // namespace velmora

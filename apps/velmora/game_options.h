@@ -1,0 +1,25 @@
+#pragma once
+// Command-line options of `velmora` (the game itself).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands.h"
+
+namespace velmora {
+
+struct GameOptions {
+    bool headless = false;
+    long frames = -1;                   // -1: until quit (window) or 600 (headless)
+    std::optional<std::string> scene;   // name or index
+    std::optional<std::string> store;   // save file path
+    std::optional<std::string> assets;  // content folder
+    std::optional<std::string> screenshot;
+    uint64_t seed = 1;
+    bool quietFrameLog = false;
+};
+
+/// Parses the options; false (with a message on stderr) on a bad one.
+bool ParseGameOptions(const Args& args, GameOptions& out);
+
+} // namespace velmora

@@ -1,0 +1,29 @@
+#include <cstdio>
+
+#include "commands.h"
+
+namespace velmora {
+
+const char* VersionText() { return VELMORA_VERSION; }
+
+void PrintUsage() {
+    std::printf(
+        "usage: velmora [options]                 play (a window where a display exists, else headless)\n"
+        "       velmora scenario FILE...          run scripted checks headless\n"
+        "       velmora validate [PATH...]        check scenes and templates, print every problem\n"
+        "       velmora bench attackers N FRAMES  whole-loop benchmark of the engine core\n"
+        "       velmora --version | --help\n"
+        "\n"
+        "options:\n"
+        "  --headless          no window, fixed 1/60 s frames\n"
+        "  --frames N          stop after N frames (headless default: 600)\n"
+        "  --scene NAME|INDEX  start in this scene instead of the main menu\n"
+        "  --store PATH        the save file (default $XDG_DATA_HOME/velmora/store.sqlite;\n"
+        "                      VELMORA_STORE overrides the default too)\n"
+        "  --seed N            seed of the random source (default 1)\n"
+        "  --screenshot FILE   write a PNG of the last frame (with --frames)\n"
+        "  --assets DIR        content folder (default: the installed assets)\n"
+        "  --quiet-frame-log   leave out per-frame diagnostic lines\n");
+}
+
+} // namespace velmora
