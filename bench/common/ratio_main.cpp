@@ -51,7 +51,7 @@ public:
                 std::printf("  %-60s %12.1f ns  (baseline)\n", r.name.c_str(), r.ns);
                 continue;
             }
-            std::printf("  %-60s %12.1f ns  %10.3fx %s\n", r.name.c_str(), r.ns, r.ns / it->second,
+            std::printf("  %-60s %12.1f ns  %10.4gx %s\n", r.name.c_str(), r.ns, r.ns / it->second,
                         r.baseline.c_str());
         }
     }

@@ -1,0 +1,136 @@
+// Engine core: per-frame dispatch, tag look-up, routines, template copies.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+using namespace platform;
+
+namespace {
+
+struct Empty : Component {
+    void Update() override {}
+};
+
+struct Plain {
+    virtual ~Plain() = default;
+    virtual void Update() {}
+};
+
+// Baseline: the same number of virtual calls through a vector of pointers.
+void BM_Baseline_VirtualCalls10k(benchmark::State& state) {
+    std::vector<std::unique_ptr<Plain>> objs;
+    for (int i = 0; i < 10000; ++i) objs.push_back(std::make_unique<Plain>());
+    for (auto _ : state)
+        for (auto& o : objs) {
+            o->Update();
+            benchmark::ClobberMemory();
+        }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_Baseline_VirtualCalls10k);
+
+// A whole frame of 10,000 components with an empty Update (items = component calls).
+void BM_FrameOfEmptyUpdates10k(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 10000; ++i) world.CreateObject("o").AddComponent<Empty>();
+    world.Frame(1 / 60.f);
+    for (auto _ : state) world.Frame(1 / 60.f);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_FrameOfEmptyUpdates10k);
+
+// Baseline: finding 100 tagged objects among 100,000 by walking every object.
+void BM_Baseline_TagScan100k(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 100000; ++i) {
+        GameObject& o = world.CreateObject("o");
+        if (i % 1000 == 0) o.SetTag("Enemy");
+    }
+    std::vector<GameObject*> out;
+    for (auto _ : state) {
+        out.clear();
+        world.ForEachObject([&](GameObject& o) {
+            if (o.CompareTag("Enemy") && o.ActiveInHierarchy()) out.push_back(&o);
+        });
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_Baseline_TagScan100k);
+
+void BM_TagIndex100of100k(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 100000; ++i) {
+        GameObject& o = world.CreateObject("o");
+        if (i % 1000 == 0) o.SetTag("Enemy");
+    }
+    std::vector<GameObject*> out;
+    for (auto _ : state) {
+        world.FindAllWithTag("Enemy", out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_TagIndex100of100k);
+
+struct Waiter : Component {
+    Routine Wait() { co_await WaitSeconds(1e9f); }
+};
+
+// Baseline: a frame of the same 10,000 objects with no routines.
+void BM_Baseline_FrameNoRoutines(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 10000; ++i) world.CreateObject("o").AddComponent<Waiter>();
+    for (auto _ : state) world.Frame(1 / 60.f);
+}
+BENCHMARK(BM_Baseline_FrameNoRoutines);
+
+// A frame with 10,000 routines waiting (items = waiting routines).
+void BM_FrameWith10kWaitingRoutines(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < 10000; ++i) {
+        Waiter& w = world.CreateObject("o").AddComponent<Waiter>();
+        w.StartRoutine(w.Wait());
+    }
+    for (auto _ : state) world.Frame(1 / 60.f);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_FrameWith10kWaitingRoutines);
+
+struct Part : Component {
+    float value = 1;
+};
+
+// Baseline: creating and destroying 20 plain objects through the world.
+void BM_Baseline_Create20Objects(benchmark::State& state) {
+    World world;
+    for (auto _ : state) {
+        GameObject& root = world.CreateObject("root");
+        for (int i = 0; i < 19; ++i) world.CreateObject("part", &root.GetTransform());
+        world.Destroy(&root);
+        world.Frame(0);
+    }
+}
+BENCHMARK(BM_Baseline_Create20Objects);
+
+// Copy of a 20-object template (one component each) and its destruction.
+void BM_CopyAndDestroy20ObjectTemplate(benchmark::State& state) {
+    World world;
+    GameObject& tpl = world.CreateTemplate("Enemy");
+    tpl.AddComponent<Part>();
+    for (int i = 0; i < 19; ++i) {
+        GameObject& p = world.CreateTemplate("part");
+        p.AddComponent<Part>();
+        p.GetTransform().SetParent(&tpl.GetTransform());
+    }
+    for (auto _ : state) {
+        GameObject* copy = world.Instantiate(tpl, {1, 2, 3}, Quat::Identity());
+        world.Destroy(copy);
+        world.Frame(0);
+    }
+}
+BENCHMARK(BM_CopyAndDestroy20ObjectTemplate);
+
+} // namespace
