@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -91,6 +92,17 @@ public:
     template <class S>
     S* GetSystem() const;
 
+    // ---- services ----
+    /// Makes a service (the store, the ad requester, the scene manager...) reachable from
+    /// components as GetWorld().Service<S>(). The world does not own it; nullptr removes it.
+    template <class S>
+    void SetService(S* service) { services_[std::type_index(typeid(S))] = service; }
+    template <class S>
+    S* Service() const {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
     /// Components on objects in play with a per-frame hook, for benchmarks and the overlay.
     size_t UpdateListSize() const { return update_.size(); }
 
@@ -152,6 +164,7 @@ private:
     int batchDepth_ = 0;
 
     std::vector<FrameSystem*> systems_;
+    std::unordered_map<std::type_index, void*> services_;
     double fixedAccumulator_ = 0;
     int maxFixedSteps_ = 8;
 
