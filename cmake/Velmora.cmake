@@ -40,3 +40,12 @@ function(velmora_bench target)
   add_executable(${target} ${B_SOURCES})
   target_link_libraries(${target} PRIVATE ${B_LIBS} velmora_bench_main velmora_warnings)
 endfunction()
+
+# velmora_link_components(<target> <lib>...)
+# Links component libraries whole, so the static registrations of components that
+# nothing references by name (scenes bind them at run time) are kept.
+function(velmora_link_components target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()

@@ -99,7 +99,9 @@ template <AssetKind K> struct FieldTraits<Asset<K>> {
 };
 
 template <class V> struct IsVector : std::false_type {};
-template <class V> struct IsVector<std::vector<V>> : std::true_type { using Elem = V; };
+template <class V> struct IsVector<std::vector<V>> : std::true_type {};
+template <class V> struct ElemOf { using type = V; };
+template <class V> struct ElemOf<std::vector<V>> { using type = V; };
 
 template <class A> struct ArgTraits;
 template <> struct ArgTraits<bool> { static constexpr ArgKind kind = ArgKind::Bool; };
@@ -131,7 +133,7 @@ public:
         FieldInfo f;
         f.name = name;
         f.offset = Offset(member);
-        using Elem = typename std::conditional_t<detail::IsVector<V>::value, detail::IsVector<V>, std::type_identity<V>>::type;
+        using Elem = typename detail::ElemOf<V>::type;
         f.isArray = detail::IsVector<V>::value;
         f.kind = detail::FieldTraits<Elem>::kind;
         if constexpr (detail::FieldTraits<Elem>::kind == FieldKind::Component)
