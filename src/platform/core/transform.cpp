@@ -46,11 +46,13 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 Vec3 Transform::Position() const {
+    if (!parent_) return localPos_; // a root's world placement is its local one
     UpdateWorld();
     return worldPos_;
 }
 
 Quat Transform::Rotation() const {
+    if (!parent_) return localRot_;
     UpdateWorld();
     return worldRot_;
 }
