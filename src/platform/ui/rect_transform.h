@@ -1,0 +1,128 @@
+#pragma once
+// Layout of interface elements: a Canvas covers the screen, and each element
+// under it carries a RectTransform placing its rectangle inside its parent's.
+//
+// Units are canvas units: pixels of the canvas' reference resolution, turned
+// into screen pixels by the canvas' scale factor. Axes: x right, y up.
+//
+//  - anchorMin/anchorMax: the corners of the anchor box as fractions of the
+//    parent rectangle (equal values pin the element to a point, different ones
+//    stretch it with the parent).
+//  - sizeDelta: the element's size minus the anchor box's size (for pinned
+//    anchors simply the size).
+//  - pivot: the point of the element (fractions of its own rectangle) that its
+//    position names and that it scales about.
+//  - anchoredPosition: the pivot's offset from the anchor box's reference point
+//    (the anchor box point at the pivot's fractions).
+//
+// The object's Transform mirrors the layout: its local x, y are the pivot's
+// offset from the parent's pivot (the canvas' pivot is the screen centre), so a
+// tween that moves an element's local position moves the element, and the
+// anchored position follows it. Local scale scales the element about its
+// pivot; rotation is not applied to rectangles.
+#include <cstdint>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/ui/ui_rect.h"
+
+namespace platform {
+
+template <class T> class TypeBuilder;
+class Canvas;
+
+/// Place of a component in one of the interface system's lists; copies start unregistered.
+class UiListSlot {
+public:
+    UiListSlot() = default;
+    UiListSlot(const UiListSlot&) {}
+    UiListSlot& operator=(const UiListSlot&) { return *this; }
+    bool Registered() const { return index_ >= 0; }
+
+private:
+    friend class UiSystem;
+    int32_t index_ = -1;
+};
+
+class RectTransform : public Component {
+public:
+    // ---- designer fields ----
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 sizeDelta{100, 100};
+
+    UiListSlot uiSlot;
+
+    static void Describe(TypeBuilder<RectTransform>& t);
+
+    /// The pivot's offset from the anchor reference point, counting any move of
+    /// the Transform's local position since the layout last wrote it.
+    Vec2 AnchoredPosition() const;
+    void SetAnchoredPosition(Vec2 p) { anchoredPosition = p - Drift(); }
+    /// The pivot's offset from the parent's pivot in canvas units (what the
+    /// Transform's local x, y hold once synced).
+    Vec2 PivotInParent() const { return LayoutPosition() + Drift(); }
+    /// Width and height in canvas units (before any scale).
+    Vec2 Size() const;
+    /// Sets the size, keeping the anchors.
+    void SetSize(Vec2 size);
+    /// The nearest Canvas on this object or above it; nullptr if none.
+    Canvas* GetCanvas() const;
+    /// Screen rectangle in pixels (origin bottom-left); false without a canvas.
+    bool ScreenRect(Rect& out) const;
+
+    /// Writes the layout into the Transform's local x, y (after taking in any
+    /// move made to it since the last write). The interface system calls it every
+    /// frame; it does nothing when nothing changed.
+    void SyncTransform();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    Vec2 Drift() const;
+    Vec2 LayoutPosition() const; // pivot offset from the parent's pivot, from the anchored position
+
+    Vec2 mirror_{};   // local x, y the layout last wrote
+    bool synced_ = false;
+};
+
+/// Size and position of the parent area an element lays out in (canvas units,
+/// relative to the parent's pivot). For the canvas itself: the screen.
+struct UiParentArea {
+    Vec2 size;
+    Vec2 pivot{0.5f, 0.5f};
+};
+
+/// The root of an interface: a screen-space overlay drawn over the 3D view.
+class Canvas : public Component {
+public:
+    enum ScaleMode : int32_t {
+        kConstantPixelSize = 0, // one canvas unit = scaleFactor pixels
+        kScaleWithScreenSize = 1, // blend of width and height ratios (matchWidthOrHeight: 0 width, 1 height)
+        kFitScreen = 2,         // the whole reference resolution stays on screen
+    };
+
+    // ---- designer fields ----
+    int32_t scaleMode = kFitScreen;
+    Vec2 referenceResolution{800, 600};
+    float matchWidthOrHeight = 0.5f;
+    float scaleFactor = 1.0f;   // for kConstantPixelSize
+    int32_t sortingOrder = 0;   // higher draws on top
+
+    UiListSlot uiSlot;
+
+    static void Describe(TypeBuilder<Canvas>& t);
+
+    /// Screen pixels per canvas unit for the current screen size.
+    float ScaleFactor() const;
+    /// The canvas area in canvas units (the screen size over the scale factor).
+    Vec2 Size() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+} // namespace platform
