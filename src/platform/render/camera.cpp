@@ -18,7 +18,8 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
         .Field("viewportSize", &Camera::viewportSize)
         .Field("depth", &Camera::depth)
         .Field("backgroundColor", &Camera::backgroundColor)
-        .Field("clearDepthOnly", &Camera::clearDepthOnly);
+        .Field("clearDepthOnly", &Camera::clearDepthOnly)
+        .Field("cullingMask", &Camera::cullingMask);
 }
 VELMORA_REGISTER_COMPONENT(Camera)
 
@@ -166,14 +167,6 @@ Frustum Camera::WorldFrustum() const {
     fr.planes[4] = side({0, 1, ty});
     fr.planes[5] = side({0, -1, ty});
     return fr;
-}
-
-bool Frustum::Intersects(const Bounds& b) const {
-    for (const Plane& p : planes) {
-        const float reach = std::fabs(p.n.x) * b.extents.x + std::fabs(p.n.y) * b.extents.y + std::fabs(p.n.z) * b.extents.z;
-        if (Dot(p.n, b.center) + p.d < -reach) return false;
-    }
-    return true;
 }
 
 bool Camera::IsVisible(const Bounds& worldBounds) const {

@@ -13,7 +13,7 @@
 //  - ProjectionMatrix() maps view space to clip space with w = view z and
 //    depth -1 at the near plane, +1 at the far plane (OpenGL's default depth
 //    range; no handedness flip is needed on the front end).
-#include <span>
+#include <cstdint>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -23,18 +23,6 @@
 namespace platform {
 
 template <class T> class TypeBuilder;
-
-/// Planes of a view volume in world space, each kept as n·p + d >= 0 inside.
-struct Frustum {
-    struct Plane {
-        Vec3 n;
-        float d = 0;
-    };
-    Plane planes[6];
-    /// True when the box is at least partly inside (conservative: a box near a
-    /// corner outside every plane's edge may still count as seen).
-    bool Intersects(const Bounds& b) const;
-};
 
 class Camera : public Component {
 public:
@@ -47,6 +35,7 @@ public:
     float depth = 0;              // draw order: lower first, higher on top
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     bool clearDepthOnly = false;  // keep what lower cameras drew, clear only depth
+    int32_t cullingMask = -1;     // layers this camera sees, one bit per layer (all by default)
 
     RenderListSlot renderSlot; // place in the render system's list (not a designer field)
 

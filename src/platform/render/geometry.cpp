@@ -24,4 +24,12 @@ Bounds TransformBounds(const Mat4& m, const Bounds& local) {
     return out;
 }
 
+bool Frustum::Intersects(const Bounds& b) const {
+    for (const Plane& p : planes) {
+        const float reach = std::fabs(p.n.x) * b.extents.x + std::fabs(p.n.y) * b.extents.y + std::fabs(p.n.z) * b.extents.z;
+        if (Dot(p.n, b.center) + p.d < -reach) return false;
+    }
+    return true;
+}
+
 } // namespace platform

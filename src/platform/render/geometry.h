@@ -25,6 +25,18 @@ struct Bounds {
     void Encapsulate(Vec3 p);
 };
 
+/// Planes of a view volume in world space, each kept as n·p + d >= 0 inside.
+struct Frustum {
+    struct Plane {
+        Vec3 n;
+        float d = 0;
+    };
+    Plane planes[6];
+    /// True when the box is at least partly inside (conservative: a box near a
+    /// corner outside every plane's edge may still count as seen).
+    bool Intersects(const Bounds& b) const;
+};
+
 /// The box holding `local` after `m` (rotation, scale, translation) moved it.
 Bounds TransformBounds(const Mat4& m, const Bounds& local);
 

@@ -3,6 +3,9 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
 
 namespace platform {
 
@@ -28,6 +31,9 @@ void RenderSystem::AdoptExisting(World& world) {
         for (Component* c : o.Components()) {
             if (!c->IsActiveAndEnabled()) continue;
             if (auto* cam = dynamic_cast<Camera*>(c)) Add(*cam);
+            else if (auto* light = dynamic_cast<Light*>(c)) Add(*light);
+            else if (auto* r = dynamic_cast<Renderer*>(c)) Add(*r);
+            else if (auto* p = dynamic_cast<ParticleSystem*>(c)) Add(*p);
         }
     });
 }
@@ -36,8 +42,16 @@ void RenderSystem::Uninstall(World& world) {
     if (world_ != &world) return;
     world.RemoveSystem(*this);
     world_ = nullptr;
-    for (Camera* c : cameras_) c->renderSlot.index_ = -1;
-    cameras_.clear();
+    Unlink(cameras_);
+    Unlink(lights_);
+    Unlink(renderers_);
+    Unlink(particles_);
+}
+
+template <class T>
+void RenderSystem::Unlink(std::vector<T*>& list) {
+    for (T* c : list) c->renderSlot.index_ = -1;
+    list.clear();
 }
 
 template <class T>
@@ -59,9 +73,37 @@ void RenderSystem::RemoveFrom(std::vector<T*>& list, T& c) {
 
 void RenderSystem::Add(Camera& c) { AddTo(cameras_, c); }
 void RenderSystem::Remove(Camera& c) { RemoveFrom(cameras_, c); }
+void RenderSystem::Add(Light& l) { AddTo(lights_, l); }
+void RenderSystem::Remove(Light& l) { RemoveFrom(lights_, l); }
+void RenderSystem::Add(Renderer& r) { AddTo(renderers_, r); }
+void RenderSystem::Remove(Renderer& r) { RemoveFrom(renderers_, r); }
+void RenderSystem::Add(ParticleSystem& p) { AddTo(particles_, p); }
+void RenderSystem::Remove(ParticleSystem& p) { RemoveFrom(particles_, p); }
 
-void RenderSystem::RefreshVisibility(World&) {}
-void RenderSystem::Advance(World&) {}
+void RenderSystem::RefreshVisibility(World&) {
+    frusta_.clear(); // keeps its capacity: no allocation once the camera count settled
+    masks_.clear();
+    for (const Camera* c : cameras_) {
+        if (c->Object().DestroyPending()) continue;
+        frusta_.push_back(c->WorldFrustum());
+        masks_.push_back(static_cast<uint32_t>(c->cullingMask));
+    }
+    for (Renderer* r : renderers_) {
+        const Bounds& b = r->WorldBounds();
+        const uint32_t layerBit = 1u << (static_cast<uint32_t>(r->Object().Layer()) & 31u);
+        bool seen = false;
+        for (size_t i = 0; i < frusta_.size() && !seen; ++i)
+            seen = (masks_[i] & layerBit) != 0 && frusta_[i].Intersects(b);
+        r->visible_ = seen;
+    }
+}
+
+void RenderSystem::Advance(World& world) {
+    const float dt = world.GetClock().DeltaTime();
+    Random& rng = world.GetRandom();
+    for (ParticleSystem* p : particles_) p->Simulate(dt, rng);
+}
+
 void RenderSystem::BeforeGUI(World& world) { RefreshVisibility(world); }
 
 } // namespace platform

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "platform/core/frame_system.h"
+#include "platform/render/geometry.h"
 
 namespace platform {
 
 class Camera;
 class Light;
 class RenderSystem;
+struct Frustum;
 
 /// Where a component sits in one of the system's lists; a copy (a template
 /// instantiated) starts unregistered.
@@ -80,6 +82,8 @@ private:
     static void AddTo(std::vector<T*>& list, T& c);
     template <class T>
     static void RemoveFrom(std::vector<T*>& list, T& c);
+    template <class T>
+    static void Unlink(std::vector<T*>& list);
     void AdoptExisting(World& world);
 
     World* world_ = nullptr;
@@ -87,6 +91,8 @@ private:
     std::vector<Light*> lights_;
     std::vector<Renderer*> renderers_;
     std::vector<ParticleSystem*> particles_;
+    std::vector<Frustum> frusta_; // scratch of the visibility pass
+    std::vector<uint32_t> masks_;
 };
 
 } // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// Materials and the render-side facts about other assets (texture and sprite
+// sizes, mesh bounds) that the headless model needs.
+//
+// A material file is JSON:
+//   { "color": [r, g, b, a], "texture": "walls/brick", "emission": [r, g, b] }
+// every key optional (colour white, no texture, emission black; alpha 1 when
+// three numbers are given). The texture is named as the asset registry names
+// it; whoever loads the file resolves it to an id.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/reflect/asset_ref.h"
+#include "platform/render/geometry.h"
+
+namespace platform {
+
+struct Material {
+    Color color = Color::White();
+    Texture texture;
+    std::string textureName; // as the file names it, before it is resolved
+    Color emission = Color::Black();
+};
+
+/// Parses a material file. On a fault returns false, leaves `out` at its
+/// defaults and logs one line naming `file` and the key.
+bool ParseMaterialJson(std::string_view text, std::string_view file, Material& out);
+
+/// The loaded render payloads by asset id, reachable as world.Service<RenderAssets>().
+/// Ids come from the content registry; unknown ids read as defaults.
+class RenderAssets {
+public:
+    void SetMaterial(MaterialAsset id, Material m);
+    /// nullptr for an unknown id.
+    const Material* GetMaterial(MaterialAsset id) const;
+
+    /// Pixel size of a texture (the immediate-mode pass draws textures at it).
+    void SetTextureSize(Texture id, Vec2 pixels);
+    /// (0, 0) when unknown.
+    Vec2 TextureSize(Texture id) const;
+
+    /// A sprite's texture and its size in world units when drawn by a sprite renderer.
+    void SetSprite(Sprite id, Texture texture, Vec2 worldSize);
+    Texture SpriteTexture(Sprite id) const;
+    /// (1, 1) when unknown.
+    Vec2 SpriteSize(Sprite id) const;
+
+    /// Local bounds of a mesh (before the object's placement).
+    void SetMeshBounds(MeshAsset id, Bounds b);
+    /// A unit box when unknown.
+    Bounds MeshBounds(MeshAsset id) const;
+
+private:
+    template <class V>
+    static V* Slot(std::vector<V>& v, uint32_t id);
+    template <class V>
+    static const V* Find(const std::vector<V>& v, uint32_t id);
+
+    struct SpriteInfo {
+        Texture texture;
+        Vec2 size{1, 1};
+        bool known = false;
+    };
+    struct MaterialSlot {
+        Material m;
+        bool known = false;
+    };
+    struct MeshSlot {
+        Bounds b;
+        bool known = false;
+    };
+    std::vector<MaterialSlot> materials_;
+    std::vector<Vec2> textureSizes_;
+    std::vector<SpriteInfo> sprites_;
+    std::vector<MeshSlot> meshes_;
+};
+
+} // namespace platform
