@@ -1,0 +1,107 @@
+#pragma once
+// Animator: runs an animation set's state machine on its object. Each layer has
+// one current state and a time in it; bool parameters drive the transitions;
+// game code reads the current state (name, tag, normalised time) and plays
+// states by name. The scene gives the set through the "controller" field; code
+// may swap it at run time (a character drawing its rifle swaps to the rifle set).
+//
+//   Animator* anim = Object().GetComponent<Animator>();
+//   anim->SetBool("Attacking", true);
+//   if (anim->GetCurrentAnimatorStateInfo(0).IsName("Pick")) ...
+//
+// The animator advances in the animation system's pass (see anim_system.h); an
+// animator in a world without one keeps its state and logs that once.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/anim_system.h"
+#include "platform/anim/animation_set.h"
+#include "platform/core/component.h"
+#include "platform/core/name_table.h"
+
+namespace platform {
+
+template <class T> class TypeBuilder;
+
+/// What a layer is playing, as read at one moment.
+struct AnimatorStateInfo {
+    NameId name = kNoName;
+    NameId tag = kNoName;
+    NameId clip = kNoName;
+    /// Runs played: the whole part counts completed loops, the fraction is the place in
+    /// the current run. A non-looping state stops at exactly 1.
+    float normalisedTime = 0;
+    float length = 0; // seconds of one run
+    bool loop = false;
+
+    bool IsName(std::string_view stateName) const { return name != kNoName && FindName(stateName) == name; }
+    bool IsTag(std::string_view stateTag) const { return tag != kNoName && FindName(stateTag) == tag; }
+};
+
+class Animator : public Component {
+public:
+    // ---- designer fields ----
+    AnimationSetAsset controller; // the animation set; resolved through AnimationLibrary
+    float speed = 1.0f;           // playback factor for every layer
+
+    static void Describe(TypeBuilder<Animator>& t);
+
+    // ---- the set ----
+    /// Swaps the set. Each layer keeps its current state (at the same normalised time) when the new set's
+    /// layer of the same index has a state of that name, else it enters that layer's
+    /// default state; parameters keep their values by name, new ones take their defaults.
+    void SetAnimationSet(std::shared_ptr<const AnimationSet> set);
+    /// The same through the library; an unknown id logs a warning and keeps the current set.
+    void SetAnimationSet(AnimationSetAsset set);
+    const AnimationSet* GetAnimationSet() const { return set_.get(); }
+
+    // ---- states ----
+    /// Enters `state` at once at `normalisedTime` (0: its beginning). Layer -1 means the
+    /// first layer that has the state. False, with one warning per name, when there is none.
+    bool Play(std::string_view state, int layer = -1, float normalisedTime = 0);
+    bool Play(NameId state, int layer = -1, float normalisedTime = 0);
+    /// The layer's current state; an empty info (no name) for a layer that does not exist.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    int LayerCount() const { return static_cast<int>(layers_.size()); }
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+
+    // ---- parameters ----
+    /// False, with one warning per name, for a parameter the set does not have.
+    bool GetBool(std::string_view parameter) const;
+    void SetBool(std::string_view parameter, bool value);
+    bool HasParameter(std::string_view parameter) const;
+
+    /// Advances time and takes transitions (the animation system calls this each frame).
+    void Advance(float seconds);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    AnimListSlot animSlot; // place in the animation system's list
+
+private:
+    struct LayerState {
+        int32_t state = 0;
+        float time = 0;   // seconds into the state, scaled by the state's speed
+        float weight = 1;
+    };
+
+    void EnterDefaults();
+    void Enter(size_t layer, int32_t state, float normalisedTime);
+    bool Ready(const AnimLayer& layer, const LayerState& rt, const AnimTransition& t) const;
+    float Normalised(const AnimState& s, float time) const;
+    int32_t ParameterIndex(std::string_view parameter) const;
+    void WarnOnce(NameId name, const char* what) const;
+    void ResolveController();
+
+    std::shared_ptr<const AnimationSet> set_;
+    std::vector<LayerState> layers_;
+    std::vector<uint8_t> params_;
+    mutable std::vector<NameId> warned_; // names already complained about
+    bool warnedNoSystem_ = false;
+};
+
+} // namespace platform

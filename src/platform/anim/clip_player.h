@@ -1,0 +1,71 @@
+#pragma once
+// Animation: the legacy clip player. Holds named clips (a length and a wrap mode
+// each) and plays one at a time; game code asks whether anything, or a given
+// clip, is playing. Clips come from the "clips" section of an animation set file
+// (the "clips" field) or from code (AddClip).
+//
+//   Animation* anim = Object().GetComponent<Animation>();
+//   if (!anim->IsPlaying()) anim->Play("Fire");
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/anim_system.h"
+#include "platform/anim/animation_set.h"
+#include "platform/core/component.h"
+
+namespace platform {
+
+template <class T> class TypeBuilder;
+
+class Animation : public Component {
+public:
+    // ---- designer fields ----
+    AnimationSetAsset clips;        // a set file whose "clips" this player holds
+    std::string clip;               // played when enabled, if playAutomatically; may be empty
+    bool playAutomatically = true;
+    std::string wrapMode;           // "", once, loop, pingpong, clampforever; "" keeps each clip's own
+
+    static void Describe(TypeBuilder<Animation>& t);
+
+    /// Adds (or redefines) a clip; the length is in seconds and must be > 0.
+    void AddClip(std::string_view name, float length, WrapMode wrap = WrapMode::Once);
+    int ClipCount() const { return static_cast<int>(clips_.size()); }
+
+    /// Plays the default clip (the `clip` field, else the first clip).
+    bool Play();
+    /// Starts `name` from its beginning and stops every other clip. False, with one
+    /// warning per name, when there is no such clip.
+    bool Play(std::string_view name);
+    void Stop();
+    void Stop(std::string_view name);
+    /// True while any clip plays.
+    bool IsPlaying() const;
+    bool IsPlaying(std::string_view name) const;
+    /// Seconds into the clip's current run (0 when it is not playing or unknown).
+    float ClipTime(std::string_view name) const;
+
+    void Advance(float seconds);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    AnimListSlot animSlot;
+
+private:
+    int32_t Find(std::string_view name) const;
+    WrapMode EffectiveWrap(const AnimClip& c) const;
+    void LoadClips();
+
+    std::vector<AnimClip> clips_;
+    int32_t playing_ = -1; // the one playing clip, or -1
+    float time_ = 0;       // seconds since it started
+    bool hasWrapOverride_ = false;
+    WrapMode wrapOverride_ = WrapMode::Once;
+    bool loaded_ = false;
+    std::vector<NameId> warned_;
+};
+
+} // namespace platform
