@@ -102,6 +102,10 @@ Vec2 RectTransform::Size() const {
     if (const Canvas* c = Object().GetComponent<Canvas>()) return c->Size();
     UiParentArea area;
     if (!ParentArea(*this, area)) return sizeDelta;
+    return SizeIn(area);
+}
+
+Vec2 RectTransform::SizeIn(const UiParentArea& area) const {
     const Vec2 box{(anchorMax.x - anchorMin.x) * area.size.x, (anchorMax.y - anchorMin.y) * area.size.y};
     return box + sizeDelta;
 }
@@ -117,6 +121,10 @@ void RectTransform::SetSize(Vec2 size) {
 Vec2 RectTransform::LayoutPosition() const {
     UiParentArea area;
     if (!ParentArea(*this, area)) return anchoredPosition;
+    return LayoutIn(area);
+}
+
+Vec2 RectTransform::LayoutIn(const UiParentArea& area) const {
     const Vec2 lo{(anchorMin.x - area.pivot.x) * area.size.x, (anchorMin.y - area.pivot.y) * area.size.y};
     const Vec2 hi{(anchorMax.x - area.pivot.x) * area.size.x, (anchorMax.y - area.pivot.y) * area.size.y};
     const Vec2 ref{LerpF(lo.x, hi.x, pivot.x), LerpF(lo.y, hi.y, pivot.y)};

@@ -44,6 +44,13 @@ private:
     int32_t index_ = -1;
 };
 
+/// Size and position of the parent area an element lays out in (canvas units,
+/// relative to the parent's pivot). For the canvas itself: the screen.
+struct UiParentArea {
+    Vec2 size;
+    Vec2 pivot{0.5f, 0.5f};
+};
+
 class RectTransform : public Component {
 public:
     // ---- designer fields ----
@@ -66,6 +73,9 @@ public:
     Vec2 PivotInParent() const { return LayoutPosition() + Drift(); }
     /// Width and height in canvas units (before any scale).
     Vec2 Size() const;
+    /// The same two, given the parent's area (what a top-down layout pass knows).
+    Vec2 SizeIn(const UiParentArea& parent) const;
+    Vec2 PivotInArea(const UiParentArea& parent) const { return LayoutIn(parent) + Drift(); }
     /// Sets the size, keeping the anchors.
     void SetSize(Vec2 size);
     /// The nearest Canvas on this object or above it; nullptr if none.
@@ -84,16 +94,10 @@ public:
 private:
     Vec2 Drift() const;
     Vec2 LayoutPosition() const; // pivot offset from the parent's pivot, from the anchored position
+    Vec2 LayoutIn(const UiParentArea& parent) const;
 
     Vec2 mirror_{};   // local x, y the layout last wrote
     bool synced_ = false;
-};
-
-/// Size and position of the parent area an element lays out in (canvas units,
-/// relative to the parent's pivot). For the canvas itself: the screen.
-struct UiParentArea {
-    Vec2 size;
-    Vec2 pivot{0.5f, 0.5f};
 };
 
 /// The root of an interface: a screen-space overlay drawn over the 3D view.
