@@ -1,0 +1,673 @@
+#include "frontend/scene_renderer.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "frontend/gl_program.h"
+#include "frontend/mesh_builder.h"
+#include "frontend/texture_cache.h"
+#include "frontend/window.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#if VELMORA_FRONTEND_HAS_DATA
+#include "platform/data/asset_registry.h"
+#endif
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
+
+namespace frontend {
+
+using platform::Color;
+using platform::Mat4;
+using platform::Vec3;
+
+namespace {
+
+constexpr int kMaxLights = 8; // per draw: the strongest that reach the object
+
+// Lit meshes. Lighting is per vertex (the software rasteriser's budget goes to
+// pixels); primitives are tessellated finely enough for point lights to read.
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec3 uCameraPos;
+uniform vec3 uAmbient;
+uniform float uFogDensity;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];   // w 0: xyz is the direction toward a sun; w 1: a point light's position
+uniform vec4 uLightColor[8]; // rgb: colour times intensity; a: range
+out vec3 vLight;
+out vec2 vUv;
+out float vFog;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(uNormalMat * aNormal);
+    vec3 light = uAmbient;
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 l;
+        float att = 1.0;
+        if (uLightPos[i].w == 0.0) {
+            l = uLightPos[i].xyz;
+        } else {
+            vec3 d = uLightPos[i].xyz - world.xyz;
+            float dist = length(d);
+            l = d / max(dist, 1e-4);
+            float r = dist / max(uLightColor[i].a, 1e-4);
+            att = clamp(1.0 - r * r, 0.0, 1.0);
+            att *= att;
+        }
+        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+    }
+    vLight = light;
+    vUv = aUv;
+    float f = uFogDensity * length(world.xyz - uCameraPos);
+    vFog = 1.0 - exp(-f * f);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vLight;
+in vec2 vUv;
+in float vFog;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = texture(uTex, vUv) * uColor;
+    vec3 c = base.rgb * vLight + uEmission;
+    fragColor = vec4(mix(c, uFogColor, vFog), base.a);
+}
+)";
+
+// Unlit, vertex-coloured, textured: particles, 3D texts and sprites, batched.
+const char* kUnlitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kUnlitFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaOnly; // the font atlas keeps coverage in alpha
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.a);
+    fragColor = t * vColor;
+    if (fragColor.a < 0.004) discard;
+}
+)";
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+struct QuadVertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+};
+
+// One batched draw of the unlit pass.
+struct Batch {
+    GLuint texture = 0;
+    bool alphaOnly = false;
+    bool additive = false;
+    uint32_t firstQuad = 0, quadCount = 0;
+};
+
+struct DrawItem {
+    const GpuMesh* mesh = nullptr;
+    const platform::Renderer* renderer = nullptr;
+    Mat4 model;
+    Color color;
+    Color emission;
+    GLuint texture = 0;
+    float distance = 0; // from the camera, for sorting
+    bool transparent = false;
+};
+
+struct LightPick {
+    float pos[4];
+    float color[4];
+    float weight;
+};
+
+// Upper 3x3 of the inverse transpose of `m`, as GL wants a normal matrix (column-major).
+void NormalMatrix(const Mat4& m, float out[9]) {
+    const float a = m.m[0][0], b = m.m[1][0], c = m.m[2][0];
+    const float d = m.m[0][1], e = m.m[1][1], f = m.m[2][1];
+    const float g = m.m[0][2], h = m.m[1][2], i = m.m[2][2];
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float det = a * A + b * B + c * C;
+    const float s = std::fabs(det) > 1e-12f ? 1.0f / det : 0.0f;
+    // inverse(M) = adj(M)^T / det, and we want inverse(M)^T = adj(M)... laid out by columns.
+    const float inv[3][3] = {{A * s, (c * h - b * i) * s, (b * f - c * e) * s},
+                             {B * s, (a * i - c * g) * s, (c * d - a * f) * s},
+                             {C * s, (b * g - a * h) * s, (a * e - b * d) * s}};
+    // inv[r][col] is row r of the inverse; the transpose's column k is the inverse's row k.
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) out[col * 3 + row] = inv[col][row];
+}
+
+} // namespace
+
+struct SceneRenderer::Impl {
+    TextureCache* textures = nullptr;
+    GlProgram lit, unlit;
+    struct {
+        int model, viewProj, normalMat, cameraPos, ambient, fogDensity, lightCount, lightPos, lightColor;
+        int tex, color, emission, fogColor;
+    } litU{};
+    struct {
+        int viewProj, tex, alphaOnly;
+    } unlitU{};
+    std::array<GpuMesh, size_t(Primitive::Count)> primitives;
+
+    GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
+    size_t quadCapacity = 0; // quads the GPU buffers hold
+
+    // Scratch kept between frames.
+    std::vector<platform::Camera*> cameras;
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<LightPick> lights;
+    std::vector<LightPick> picks;
+    std::vector<QuadVertex> quads;
+    std::vector<Batch> batches;
+
+    ~Impl();
+    bool Init(TextureCache& t, std::string* error);
+    void UploadMesh(GpuMesh& g, const MeshData& d);
+    void EnsureQuadCapacity(size_t quadsNeeded);
+    void DrawCamera(platform::World& world, platform::RenderSystem& rs, platform::Camera& cam, int width, int height,
+                    FrameStats& stats);
+    void Collect(platform::World& world, platform::RenderSystem& rs, const platform::Camera& cam,
+                 const platform::Frustum& fr, Vec3 eye);
+    void CollectQuads(platform::World& world, platform::RenderSystem& rs, const platform::Frustum& fr, Vec3 right,
+                      Vec3 up, Vec3 eye, FrameStats& stats);
+    void DrawItems(const std::vector<DrawItem>& items, FrameStats& stats);
+    GLuint TextureOf(platform::World& world, platform::Texture id);
+    void PickLights(const DrawItem& item, const platform::Bounds& b);
+};
+
+SceneRenderer::Impl::~Impl() {
+    for (GpuMesh& g : primitives) {
+        if (g.vao) glDeleteVertexArrays(1, &g.vao);
+        if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    }
+    if (quadVao) glDeleteVertexArrays(1, &quadVao);
+    if (quadVbo) glDeleteBuffers(1, &quadVbo);
+    if (quadIbo) glDeleteBuffers(1, &quadIbo);
+}
+
+void SceneRenderer::Impl::UploadMesh(GpuMesh& g, const MeshData& d) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint32_t)), d.indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindVertexArray(0);
+    g.indexCount = GLsizei(d.indices.size());
+}
+
+bool SceneRenderer::Impl::Init(TextureCache& t, std::string* error) {
+    textures = &t;
+    if (!lit.Build("lit", kLitVertex, kLitFragment, error)) return false;
+    if (!unlit.Build("unlit", kUnlitVertex, kUnlitFragment, error)) return false;
+    litU = {lit.Uniform("uModel"),      lit.Uniform("uViewProj"),  lit.Uniform("uNormalMat"),
+            lit.Uniform("uCameraPos"),  lit.Uniform("uAmbient"),   lit.Uniform("uFogDensity"),
+            lit.Uniform("uLightCount"), lit.Uniform("uLightPos"),  lit.Uniform("uLightColor"),
+            lit.Uniform("uTex"),        lit.Uniform("uColor"),     lit.Uniform("uEmission"),
+            lit.Uniform("uFogColor")};
+    unlitU = {unlit.Uniform("uViewProj"), unlit.Uniform("uTex"), unlit.Uniform("uAlphaOnly")};
+    for (size_t i = 0; i < primitives.size(); ++i) UploadMesh(primitives[i], BuildPrimitive(Primitive(i)));
+
+    glGenVertexArrays(1, &quadVao);
+    glGenBuffers(1, &quadVbo);
+    glGenBuffers(1, &quadIbo);
+    EnsureQuadCapacity(4096);
+    return true;
+}
+
+// Grows the batch buffers (doubling) when a frame needs more quads than ever before;
+// otherwise nothing is allocated.
+void SceneRenderer::Impl::EnsureQuadCapacity(size_t needed) {
+    if (needed <= quadCapacity) return;
+    size_t cap = std::max<size_t>(quadCapacity, 1024);
+    while (cap < needed) cap *= 2;
+    std::vector<uint32_t> idx(cap * 6);
+    for (uint32_t q = 0; q < cap; ++q) {
+        const uint32_t b = q * 4;
+        const uint32_t six[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+        std::copy(six, six + 6, idx.begin() + q * 6);
+    }
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cap * 4 * sizeof(QuadVertex)), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
+    glBindVertexArray(0);
+    quadCapacity = cap;
+    quads.reserve(cap * 4);
+}
+
+GLuint SceneRenderer::Impl::TextureOf(platform::World& world, platform::Texture id) {
+    if (!id) return textures->White().id;
+#if VELMORA_FRONTEND_HAS_DATA
+    platform::AssetRegistry* registry = world.Service<platform::AssetRegistry>();
+    if (!registry) return textures->White().id;
+    const std::string& path = registry->PathOf(platform::AssetKind::Texture, id.id);
+    if (path.empty()) return textures->White().id;
+    const GlTexture t = textures->FromFile(path);
+    return t ? t.id : textures->White().id;
+#else
+    (void)world;
+    return textures->White().id;
+#endif
+}
+
+void SceneRenderer::Impl::Collect(platform::World& world, platform::RenderSystem& rs, const platform::Camera&,
+                                  const platform::Frustum& fr, Vec3 eye) {
+    opaque.clear();
+    transparent.clear();
+    const platform::RenderAssets* assets = world.Service<platform::RenderAssets>();
+    for (platform::Renderer* r : rs.Renderers()) {
+        if (r->Kind() != platform::RendererKind::Mesh && r->Kind() != platform::RendererKind::SkinnedMesh) continue;
+        auto* mr = static_cast<platform::MeshRenderer*>(r);
+        const platform::Bounds& wb = r->WorldBounds();
+        if (!fr.Intersects(wb)) continue;
+        DrawItem item;
+        item.renderer = r;
+        const Mat4& placement = r->GetTransform().LocalToWorld();
+        switch (mr->Shape()) {
+        case platform::PrimitiveShape::Box: item.mesh = &primitives[size_t(Primitive::Box)]; break;
+        case platform::PrimitiveShape::Sphere: item.mesh = &primitives[size_t(Primitive::Sphere)]; break;
+        case platform::PrimitiveShape::Capsule: item.mesh = &primitives[size_t(Primitive::Capsule)]; break;
+        case platform::PrimitiveShape::Cylinder: item.mesh = &primitives[size_t(Primitive::Cylinder)]; break;
+        case platform::PrimitiveShape::Plane: item.mesh = &primitives[size_t(Primitive::Plane)]; break;
+        case platform::PrimitiveShape::Quad: item.mesh = &primitives[size_t(Primitive::Quad)]; break;
+        case platform::PrimitiveShape::None: break;
+        }
+        if (item.mesh) {
+            item.model = placement;
+        } else {
+            // The model keeps a mesh asset's bounds, not its vertices: it stands as its box.
+            const platform::Bounds lb = mr->LocalBounds();
+            item.mesh = &primitives[size_t(Primitive::Box)];
+            item.model = placement * Mat4::TRS(lb.center, platform::Quat::Identity(), lb.extents * 2.0f);
+        }
+        item.color = mr->GetColor();
+        item.emission = Color::Black();
+        item.texture = textures->White().id;
+        if (assets)
+            if (const platform::Material* m = assets->GetMaterial(mr->Material(0))) {
+                item.emission = m->emission;
+                item.texture = TextureOf(world, m->texture);
+            }
+        item.distance = platform::Distance(wb.center, eye);
+        item.transparent = item.color.a < 0.999f;
+        (item.transparent ? transparent : opaque).push_back(item);
+    }
+    // Opaque front to back (the depth test rejects hidden pixels early), grouped by mesh;
+    // transparent back to front.
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.distance < b.distance;
+    });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+}
+
+void SceneRenderer::Impl::PickLights(const DrawItem&, const platform::Bounds& b) {
+    picks.clear();
+    const float reach = platform::Length(b.extents);
+    for (const LightPick& l : lights) {
+        if (l.pos[3] == 0.0f) {
+            picks.push_back(l);
+            picks.back().weight = 1e9f;
+            continue;
+        }
+        const float d = platform::Distance(Vec3{l.pos[0], l.pos[1], l.pos[2]}, b.center);
+        if (d - reach > l.color[3]) continue; // out of range
+        LightPick p = l;
+        p.weight = l.weight / (1.0f + d);
+        picks.push_back(p);
+    }
+    if (picks.size() > size_t(kMaxLights)) {
+        std::nth_element(picks.begin(), picks.begin() + kMaxLights, picks.end(),
+                         [](const LightPick& x, const LightPick& y) { return x.weight > y.weight; });
+        picks.resize(kMaxLights);
+    }
+}
+
+void SceneRenderer::Impl::DrawItems(const std::vector<DrawItem>& items, FrameStats& stats) {
+    const GpuMesh* bound = nullptr;
+    GLuint boundTex = 0;
+    float lp[kMaxLights * 4], lc[kMaxLights * 4];
+    for (const DrawItem& item : items) {
+        if (item.mesh != bound) {
+            glBindVertexArray(item.mesh->vao);
+            bound = item.mesh;
+        }
+        if (item.texture != boundTex) {
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+            boundTex = item.texture;
+        }
+        PickLights(item, item.renderer->WorldBounds());
+        for (size_t i = 0; i < picks.size(); ++i) {
+            std::copy(picks[i].pos, picks[i].pos + 4, lp + i * 4);
+            std::copy(picks[i].color, picks[i].color + 4, lc + i * 4);
+        }
+        float nm[9];
+        NormalMatrix(item.model, nm);
+        glUniformMatrix4fv(litU.model, 1, GL_FALSE, &item.model.m[0][0]);
+        glUniformMatrix3fv(litU.normalMat, 1, GL_FALSE, nm);
+        glUniform4f(litU.color, item.color.r, item.color.g, item.color.b, item.color.a);
+        glUniform3f(litU.emission, item.emission.r, item.emission.g, item.emission.b);
+        glUniform1i(litU.lightCount, GLint(picks.size()));
+        if (!picks.empty()) {
+            glUniform4fv(litU.lightPos, GLsizei(picks.size()), lp);
+            glUniform4fv(litU.lightColor, GLsizei(picks.size()), lc);
+        }
+        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+}
+
+namespace {
+
+void PushQuad(std::vector<QuadVertex>& out, Vec3 c, Vec3 right, Vec3 up, float u0, float v0, float u1, float v1,
+              Color col) {
+    const Vec3 p0 = c - right - up, p1 = c - right + up, p2 = c + right + up, p3 = c + right - up;
+    out.push_back({p0.x, p0.y, p0.z, u0, v1, col.r, col.g, col.b, col.a});
+    out.push_back({p1.x, p1.y, p1.z, u0, v0, col.r, col.g, col.b, col.a});
+    out.push_back({p2.x, p2.y, p2.z, u1, v0, col.r, col.g, col.b, col.a});
+    out.push_back({p3.x, p3.y, p3.z, u1, v1, col.r, col.g, col.b, col.a});
+}
+
+void StartBatch(std::vector<Batch>& batches, const std::vector<QuadVertex>& quads, GLuint tex, bool alphaOnly,
+                bool additive) {
+    const uint32_t at = uint32_t(quads.size() / 4);
+    if (!batches.empty()) {
+        Batch& last = batches.back();
+        if (last.texture == tex && last.alphaOnly == alphaOnly && last.additive == additive) return;
+        if (last.quadCount == 0) {
+            last = {tex, alphaOnly, additive, at, 0};
+            return;
+        }
+    }
+    batches.push_back({tex, alphaOnly, additive, at, 0});
+}
+
+void EndBatch(std::vector<Batch>& batches, const std::vector<QuadVertex>& quads) {
+    Batch& b = batches.back();
+    b.quadCount = uint32_t(quads.size() / 4) - b.firstQuad;
+}
+
+} // namespace
+
+void SceneRenderer::Impl::CollectQuads(platform::World& world, platform::RenderSystem& rs, const platform::Frustum& fr,
+                                       Vec3 right, Vec3 up, Vec3 eye, FrameStats& stats) {
+    quads.clear();
+    batches.clear();
+    const platform::RenderAssets* assets = world.Service<platform::RenderAssets>();
+
+    // Sprites and 3D texts, in the renderers' order (their own depth keeps them apart).
+    for (platform::Renderer* r : rs.Renderers()) {
+        const platform::RendererKind kind = r->Kind();
+        if (kind != platform::RendererKind::Sprite && kind != platform::RendererKind::Text) continue;
+        if (!fr.Intersects(r->WorldBounds())) continue;
+        const platform::Transform& t = r->GetTransform();
+        const Mat4& m = t.LocalToWorld();
+        if (kind == platform::RendererKind::Sprite) {
+            auto* s = static_cast<platform::SpriteRenderer*>(r);
+            platform::Vec2 size{1, 1};
+            platform::Texture tex;
+            if (assets) {
+                size = assets->SpriteSize(s->sprite);
+                tex = assets->SpriteTexture(s->sprite);
+            }
+            StartBatch(batches, quads, TextureOf(world, tex), false, false);
+            const Vec3 c = m.TransformPoint({0, 0, 0});
+            const Vec3 rx = m.TransformVector({size.x * 0.5f, 0, 0}), uy = m.TransformVector({0, size.y * 0.5f, 0});
+            float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+            if (s->flipX) std::swap(u0, u1);
+            if (s->flipY) std::swap(v0, v1);
+            PushQuad(quads, c, rx, uy, u0, v0, u1, v1, s->color);
+            EndBatch(batches, quads);
+            continue;
+        }
+        auto* tm = static_cast<platform::TextMesh*>(r);
+        if (tm->text.empty()) continue;
+        ImFont* font = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts.back();
+        if (!font) continue;
+        StartBatch(batches, quads, textures->Font().id, true, false);
+        // Lay the block out in font pixels, then map to local units: a line is
+        // characterSize * fontSize / 10 units high.
+        const platform::Bounds lb = tm->LocalBounds();
+        const float line = tm->characterSize * float(tm->fontSize > 0 ? tm->fontSize : 10) / 10.0f;
+        const float unit = line / font->FontSize;
+        const int anchor = std::clamp(tm->anchor, 0, 8);
+        const float fx = float(anchor % 3) * 0.5f;
+        const float top = lb.center.y + lb.extents.y;
+        float penY = 0;
+        const char* s = tm->text.c_str();
+        while (*s) {
+            const char* lineEnd = s;
+            while (*lineEnd && *lineEnd != '\n') ++lineEnd;
+            const float width = font->CalcTextSizeA(font->FontSize, 1e9f, 0, s, lineEnd).x * unit;
+            float penX = -width * fx;
+            for (const char* p = s; p < lineEnd;) {
+                unsigned int ch = 0;
+                p += ImTextCharFromUtf8(&ch, p, lineEnd);
+                const ImFontGlyph* g = font->FindGlyph(ImWchar(ch));
+                if (!g) continue;
+                if (g->Visible) {
+                    const float x0 = penX + g->X0 * unit, x1 = penX + g->X1 * unit;
+                    const float y0 = top - (penY + g->Y0) * unit, y1 = top - (penY + g->Y1) * unit;
+                    const Vec3 c = m.TransformPoint({(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0});
+                    const Vec3 rx = m.TransformVector({(x1 - x0) * 0.5f, 0, 0});
+                    const Vec3 uy = m.TransformVector({0, (y0 - y1) * 0.5f, 0});
+                    PushQuad(quads, c, rx, uy, g->U0, g->V0, g->U1, g->V1, tm->color);
+                }
+                penX += g->AdvanceX * unit;
+            }
+            penY += font->FontSize;
+            s = *lineEnd ? lineEnd + 1 : lineEnd;
+        }
+        EndBatch(batches, quads);
+    }
+
+    // Particles: camera-facing billboards, blended additively so crowds of them glow.
+    for (platform::ParticleSystem* ps : rs.ParticleSystems()) {
+        if (ps->ParticleCount() == 0) continue;
+        StartBatch(batches, quads, textures->Disc().id, false, true);
+        for (const platform::Particle& p : ps->Particles()) {
+            const float half = p.size * 0.5f;
+            if (platform::Dot(p.position - eye, p.position - eye) < 1e-4f) continue;
+            const float fade = p.lifetime > 0 ? platform::Clamp01(1.0f - p.age / p.lifetime) : 1.0f;
+            Color c = p.color;
+            c.a *= std::min(1.0f, fade * 3.0f);
+            PushQuad(quads, p.position, right * half, up * half, 0, 0, 1, 1, c);
+            ++stats.particles;
+        }
+        EndBatch(batches, quads);
+    }
+}
+
+void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSystem& rs, platform::Camera& cam,
+                                     int width, int height, FrameStats& stats) {
+    float px, py, pw, ph;
+    cam.PixelRect(px, py, pw, ph);
+    // The model measures viewports against the input's screen size; scale to this framebuffer.
+    const platform::Vec2 screen = world.Input().ScreenSize();
+    const float sx = screen.x > 0 ? float(width) / screen.x : 1, sy = screen.y > 0 ? float(height) / screen.y : 1;
+    const GLint vx = GLint(std::lround(px * sx)), vy = GLint(std::lround(py * sy));
+    const GLsizei vw = GLsizei(std::lround(pw * sx)), vh = GLsizei(std::lround(ph * sy));
+    if (vw <= 0 || vh <= 0) return;
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    const Color bg = cam.backgroundColor;
+    glDepthMask(GL_TRUE);
+    if (cam.clearDepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    const Mat4 view = cam.ViewMatrix();
+    const Mat4 viewProj = cam.ProjectionMatrix() * view;
+    const platform::Frustum fr = cam.WorldFrustum();
+    const Vec3 eye = cam.GetTransform().Position();
+    Collect(world, rs, cam, fr, eye);
+
+    // Lights of the scene, once per camera.
+    lights.clear();
+    Color ambient{0.20f, 0.22f, 0.30f, 1};
+    for (platform::Light* l : rs.Lights()) {
+        if (l->intensity <= 0) continue;
+        LightPick p{};
+        const Color c = l->color;
+        p.color[0] = c.r * l->intensity;
+        p.color[1] = c.g * l->intensity;
+        p.color[2] = c.b * l->intensity;
+        p.weight = l->intensity * (c.r + c.g + c.b);
+        if (l->type == platform::Light::kDirectional) {
+            const Vec3 toward = -l->GetTransform().Forward();
+            p.pos[0] = toward.x, p.pos[1] = toward.y, p.pos[2] = toward.z, p.pos[3] = 0;
+            p.color[3] = 0;
+        } else {
+            const Vec3 at = l->GetTransform().Position();
+            p.pos[0] = at.x, p.pos[1] = at.y, p.pos[2] = at.z, p.pos[3] = 1;
+            p.color[3] = std::max(l->range, 0.01f);
+            // Light that reaches nothing on screen costs nothing.
+            if (!fr.Intersects({at, Vec3{p.color[3], p.color[3], p.color[3]}})) continue;
+        }
+        lights.push_back(p);
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW); // see mesh_builder.h: the world is left-handed
+    glDisable(GL_BLEND);
+    lit.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(litU.tex, 0);
+    glUniformMatrix4fv(litU.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+    glUniform3f(litU.cameraPos, eye.x, eye.y, eye.z);
+    glUniform3f(litU.ambient, ambient.r, ambient.g, ambient.b);
+    // A night city: things fade into the sky colour with distance.
+    const float far = std::max(cam.farClipPlane, 1.0f);
+    glUniform1f(litU.fogDensity, std::clamp(2.2f / far, 0.004f, 0.05f));
+    glUniform3f(litU.fogColor, bg.r, bg.g, bg.b);
+    DrawItems(opaque, stats);
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawItems(transparent, stats);
+    }
+
+    // Unlit quads: sprites, texts, particles (depth tested, not written).
+    const platform::Transform& ct = cam.GetTransform();
+    CollectQuads(world, rs, fr, ct.Right(), ct.Up(), eye, stats);
+    if (!batches.empty()) {
+        EnsureQuadCapacity(quads.size() / 4);
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads.size() * sizeof(QuadVertex)), quads.data());
+        unlit.Use();
+        glUniformMatrix4fv(unlitU.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+        glUniform1i(unlitU.tex, 0);
+        glDisable(GL_CULL_FACE); // sprites and texts read from both sides
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        for (const Batch& b : batches) {
+            if (b.quadCount == 0) continue;
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glUniform1i(unlitU.alphaOnly, b.alphaOnly ? 1 : 0);
+            glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            glDrawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
+            ++stats.drawCalls;
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::Init(TextureCache& textures, std::string* error) { return impl_->Init(textures, error); }
+
+void SceneRenderer::Draw(platform::World& world, int width, int height, FrameStats& stats) {
+    stats.drawCalls = 0;
+    stats.particles = 0;
+    platform::RenderSystem* rs = platform::RenderSystem::Of(world);
+    if (!rs) return;
+    Impl& m = *impl_;
+    m.cameras.assign(rs->Cameras().begin(), rs->Cameras().end());
+    // Lower depth first; equal depths keep creation order so the picture does not flicker.
+    std::sort(m.cameras.begin(), m.cameras.end(), [](const platform::Camera* a, const platform::Camera* b) {
+        if (a->depth != b->depth) return a->depth < b->depth;
+        return a->Object().Serial() < b->Object().Serial();
+    });
+    for (platform::Camera* c : m.cameras)
+        if (c->IsActiveAndEnabled()) m.DrawCamera(world, *rs, *c, width, height, stats);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+}
+
+} // namespace frontend

@@ -1,0 +1,209 @@
+// The window end to end: a small scene built in code, the real window on a
+// private virtual display, a click through the display server onto an
+// interface button, and the picture read back from the screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "frontend/image_io.h"
+#include "frontend/virtual_display.h"
+#include "frontend/window.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_system.h"
+
+namespace {
+
+using platform::Color;
+using platform::Vec2;
+using platform::Vec3;
+
+constexpr Color kPanelColor{0.10f, 0.85f, 0.35f, 1.0f};
+constexpr Color kSky{0.05f, 0.06f, 0.12f, 1.0f};
+
+// The scene the test drives: a camera, a lit box, and a canvas with a button
+// whose click shows a coloured panel.
+struct TestScene {
+    platform::World world;
+    platform::RenderSystem render;
+    platform::UiSystem ui;
+    platform::GameObject* panel = nullptr;
+    platform::GameObject* button = nullptr;
+    int clicks = 0;
+
+    TestScene() {
+        world.Input().SetScreenSize({1280, 720});
+        render.Install(world);
+        ui.Install(world);
+
+        platform::GameObject& cam = world.CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.GetTransform().SetPosition({0, 1.5f, -5});
+        cam.GetTransform().LookAt({0, 0, 0});
+        cam.AddComponent<platform::Camera>().backgroundColor = kSky;
+
+        platform::GameObject& sun = world.CreateObject("Sun");
+        sun.GetTransform().SetEulerAngles({50, -30, 0});
+        platform::Light& l = sun.AddComponent<platform::Light>();
+        l.type = platform::Light::kDirectional;
+        l.intensity = 1.1f;
+        platform::GameObject& lamp = world.CreateObject("Lamp");
+        lamp.GetTransform().SetPosition({-1.5f, 1.5f, -1.5f});
+        platform::Light& pl = lamp.AddComponent<platform::Light>();
+        pl.color = {1.0f, 0.7f, 0.35f, 1};
+        pl.intensity = 2.0f;
+        pl.range = 6;
+
+        platform::GameObject& box = world.CreateObject("Box");
+        box.GetTransform().SetEulerAngles({0, 35, 0});
+        auto& mr = box.AddComponent<platform::MeshRenderer>();
+        mr.SetPrimitive(platform::PrimitiveShape::Box);
+        mr.SetColor({0.85f, 0.25f, 0.20f, 1});
+
+        platform::GameObject& canvasObject = world.CreateObject("Canvas");
+        auto& canvas = canvasObject.AddComponent<platform::Canvas>();
+        canvas.scaleMode = platform::Canvas::kConstantPixelSize;
+
+        button = &Element(canvasObject, "Button", {-400, -200}, {240, 84});
+        button->AddComponent<platform::Image>().color = {0.95f, 0.60f, 0.18f, 1};
+        auto& b = button->AddComponent<platform::Button>();
+        platform::GameObject& label = Element(*button, "Text", {0, 0}, {240, 84});
+        auto& text = label.AddComponent<platform::Text>();
+        text.text = "Open";
+        text.fontSize = 30;
+        text.alignment = platform::Text::kMiddleCenter;
+        text.raycastTarget = false;
+
+        panel = &Element(canvasObject, "Panel", {300, 60}, {360, 240});
+        panel->AddComponent<platform::Image>().color = kPanelColor;
+        panel->SetActive(false);
+        b.AddListener([this] {
+            ++clicks;
+            panel->SetActive(true);
+        });
+    }
+
+    platform::GameObject& Element(platform::GameObject& parent, const char* name, Vec2 at, Vec2 size) {
+        platform::GameObject& o = world.CreateObject(name, &parent.GetTransform());
+        auto& rt = o.AddComponent<platform::RectTransform>();
+        rt.anchoredPosition = at;
+        rt.sizeDelta = size;
+        return o;
+    }
+
+    Vec2 CentreOf(const platform::GameObject& o) {
+        ui.Refresh();
+        platform::Rect r;
+        EXPECT_TRUE(platform::UiScreenRect(o, r));
+        return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelOf(const frontend::Image& img, Vec2 bottomLeft) {
+    uint8_t p[4];
+    img.Pixel(int(bottomLeft.x), img.height - 1 - int(bottomLeft.y), p);
+    return {p[0], p[1], p[2]};
+}
+
+bool Near(Rgb p, Color c, int tolerance = 12) {
+    return std::abs(p.r - int(c.r * 255)) <= tolerance && std::abs(p.g - int(c.g * 255)) <= tolerance &&
+           std::abs(p.b - int(c.b * 255)) <= tolerance;
+}
+
+class WindowE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!frontend::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string error;
+        display_ = frontend::VirtualDisplay::Start(1280, 720, &error);
+        ASSERT_TRUE(display_) << error;
+        frontend::WindowOptions options;
+        options.vsync = false;
+        window_ = frontend::Window::Open(options, &error);
+        ASSERT_TRUE(window_) << error;
+    }
+    void TearDown() override {
+        window_.reset();
+        display_.reset();
+    }
+
+    void Frame(TestScene& s) {
+        ASSERT_TRUE(window_->PumpEvents(s.world.Input()));
+        s.world.Frame(1.0f / 60.0f);
+        window_->Render(s.world);
+    }
+
+    frontend::Image Screenshot(const char* name) {
+        const std::string path = (std::filesystem::temp_directory_path() / name).string();
+        EXPECT_TRUE(window_->SaveScreenshot(path));
+        frontend::Image img;
+        std::string error;
+        EXPECT_TRUE(frontend::LoadImage(path, img, &error)) << error;
+        std::filesystem::remove(path);
+        return img;
+    }
+
+    // A left click at a pixel (origin bottom-left) through the display server when the
+    // pointer tool is there, else through the window's own event queue.
+    std::string Click(Vec2 pixel) {
+        const frontend::SurfaceSize s = window_->Size();
+        const int x = int(pixel.x / s.ScaleX()), y = int((float(s.drawableHeight) - pixel.y) / s.ScaleY());
+        const uint64_t id = window_->NativeId();
+        if (id != 0 && std::system("command -v xdotool >/dev/null 2>&1") == 0) {
+            const std::string cmd = "xdotool mousemove --window " + std::to_string(id) + " " + std::to_string(x) +
+                                    " " + std::to_string(y) + " click 1";
+            if (std::system(cmd.c_str()) == 0) return "display server";
+        }
+        window_->PushClick(pixel);
+        return "window event queue";
+    }
+
+    std::unique_ptr<frontend::VirtualDisplay> display_;
+    std::unique_ptr<frontend::Window> window_;
+};
+
+TEST_F(WindowE2E, ClickOnButtonShowsPanel) {
+    TestScene scene;
+    const Vec2 panelCentre = scene.CentreOf(*scene.panel);
+    const Vec2 buttonCentre = scene.CentreOf(*scene.button);
+    for (int i = 0; i < 3; ++i) Frame(scene);
+
+    const frontend::Image before = Screenshot("velmora_e2e_before.png");
+    ASSERT_EQ(before.width, 1280);
+    ASSERT_EQ(before.height, 720);
+    EXPECT_FALSE(Near(PixelOf(before, panelCentre), kPanelColor)) << "panel drawn before the click";
+    const Rgb boxPixel = PixelOf(before, {640, 360});
+    EXPECT_FALSE(Near(boxPixel, kSky)) << "no box at the centre of the view";
+    EXPECT_GT(boxPixel.r, boxPixel.b) << "the box should read red under warm light";
+
+    const std::string route = Click(buttonCentre);
+    // The click travels through the display server; a bounded number of frames lets it arrive.
+    for (int i = 0; i < 120 && scene.clicks == 0; ++i) Frame(scene);
+    ASSERT_EQ(scene.clicks, 1) << "clicked through the " << route;
+    Frame(scene);
+
+    const frontend::Image after = Screenshot("velmora_e2e_after.png");
+    const Rgb p = PixelOf(after, panelCentre);
+    EXPECT_TRUE(Near(p, kPanelColor)) << "panel centre is " << p.r << "," << p.g << "," << p.b << " (clicked through the "
+                                      << route << ")";
+    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) {
+        window_->SaveScreenshot(std::string(dir) + "/test_scene.png");
+    }
+}
+
+} // namespace
