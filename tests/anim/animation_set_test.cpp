@@ -84,7 +84,8 @@ TEST(AnimationSet, ProblemsNameTheFileAndTheField) {
          "when.p: must be true or false"},
         {R"({"layers": [{"states": [{"name": "A", "length": 1}], "transitions": [{"from": "A", "to": "A"}]}]})",
          "layers[0].transitions[0]: needs a \"when\" or an \"exitTime\""},
-        {R"({"layers": [{"weight": 2, "states": [{"name": "A", "length": 1}]}]})", "layers[0].weight: must lie between 0 and 1"},
+        {R"({"layers": [{"weight": 2, "states": [{"name": "A", "length": 1}]}]})",
+         "layers[0].weight: must lie between 0 and 1"},
         {R"({"clips": [{"name": "Fire", "length": 1, "wrap": "bounce"}]})", "clips[0].wrap: 'bounce' is not one of"},
         {R"({"clips": [{"length": 1}]})", "clips[0].name: missing"},
     };

@@ -210,7 +210,8 @@ private:
             Error(path + ".weight", "must lie between 0 and 1 (got " + Num(layer.weight) + ")");
 
         if (const Json* states = Array(l, "states", path + ".states"))
-            for (size_t i = 0; i < states->size(); ++i) ParseState((*states)[i], path + ".states[" + Idx(i) + "]", layer);
+            for (size_t i = 0; i < states->size(); ++i)
+                ParseState((*states)[i], path + ".states[" + Idx(i) + "]", layer);
         if (layer.states.empty()) Error(path + ".states", "a layer needs at least one state");
 
         std::string def;
