@@ -19,34 +19,60 @@ float PitchOf(const AudioSource& s) {
     return std::isfinite(s.pitch) ? std::clamp(s.pitch, AudioSystem::kMinPitch, AudioSystem::kMaxPitch) : 1.0f;
 }
 
-// Adds one voice to `out`. Templated on the sample format and on stereo so the
-// inner loop has no branches on either.
+// Adds one voice to `out`; true when a clip that does not loop ran out. Positions
+// are 32.32 fixed point inside, so the inner loop is integer steps and two reads;
+// it runs in stretches that never need the frame past the clip's last, and only
+// that last frame (where the next one is the first, or itself) takes the slow path.
+// Templated on the sample format and on stereo so neither is a branch per sample.
 template <SampleFormat F, bool Stereo>
-bool Render(const ClipData& clip, double& frame, double step, bool loop, float gain, float gainStep, float* out,
+bool Render(const ClipData& clip, double& frame, double step, bool loop, float& gain, float gainStep, float* out,
             int frames) {
-    const size_t n = clip.frames;
+    constexpr double kOne = 4294967296.0;
+    const uint64_t n = clip.frames;
+    const uint64_t end = n << 32, lastWhole = (n - 1) << 32;
+    const uint64_t inc = std::max<uint64_t>(1, uint64_t(step * kOne + 0.5));
+    uint64_t pos = uint64_t(frame * kOne);
     const size_t stride = size_t(clip.channels);
-    const double end = double(n);
-    auto at = [&clip](size_t i) {
-        if constexpr (F == SampleFormat::Int16) return clip.pcm16[i] * (1.0f / 32768.0f);
-        else return clip.pcmFloat[i];
+    const auto* data = [&clip] {
+        if constexpr (F == SampleFormat::Int16) return clip.pcm16.data();
+        else return clip.pcmFloat.data();
+    }();
+    auto sample = [data](size_t i) {
+        if constexpr (F == SampleFormat::Int16) return float(data[i]) * (1.0f / 32768.0f);
+        else return data[i];
     };
-    for (int i = 0; i < frames; ++i) {
-        if (frame >= end) {
-            if (!loop) return true;
-            frame = std::fmod(frame, end);
-        }
-        const size_t i0 = size_t(frame);
-        const float t = float(frame - double(i0));
-        const size_t i1 = i0 + 1 < n ? i0 + 1 : (loop ? 0 : i0);
-        const float l = at(i0 * stride) + (at(i1 * stride) - at(i0 * stride)) * t;
+    auto emit = [&](int i, size_t a, size_t b, float t) {
+        const float l = sample(a) + (sample(b) - sample(a)) * t;
         float r = l;
-        if constexpr (Stereo) r = at(i0 * stride + 1) + (at(i1 * stride + 1) - at(i0 * stride + 1)) * t;
+        if constexpr (Stereo) r = sample(a + 1) + (sample(b + 1) - sample(a + 1)) * t;
         out[2 * i] += l * gain;
         out[2 * i + 1] += r * gain;
         gain += gainStep;
-        frame += step;
+    };
+    int i = 0;
+    while (i < frames) {
+        if (pos >= end) {
+            if (!loop) {
+                frame = double(n);
+                return true;
+            }
+            pos %= end;
+        }
+        if (pos < lastWhole) {
+            const uint64_t fits = (lastWhole - pos + inc - 1) / inc; // steps that stay before the last frame
+            const int run = int(std::min<uint64_t>(fits, uint64_t(frames - i)));
+            for (int k = 0; k < run; ++k, ++i, pos += inc) {
+                const size_t a = size_t(pos >> 32) * stride;
+                emit(i, a, a + stride, float(uint32_t(pos)) * (1.0f / 4294967296.0f));
+            }
+        } else {
+            const size_t a = size_t(pos >> 32) * stride;
+            emit(i, a, loop ? 0 : a, float(uint32_t(pos)) * (1.0f / 4294967296.0f));
+            ++i;
+            pos += inc;
+        }
     }
+    frame = double(pos) / kOne;
     return false;
 }
 
@@ -256,13 +282,14 @@ void AudioSystem::Mix(float* out, int frames, int sampleRate) {
         // Gain changes glide over the buffer so volume moves don't click.
         const float gainStep = (e.gain - c.gain) / float(frames);
         const bool stereo = clip.channels > 1;
+        float gain = c.gain;
         bool ended;
         if (clip.format == SampleFormat::Int16)
-            ended = stereo ? Render<SampleFormat::Int16, true>(clip, c.frame, step, e.loop, c.gain, gainStep, out, frames)
-                           : Render<SampleFormat::Int16, false>(clip, c.frame, step, e.loop, c.gain, gainStep, out, frames);
+            ended = stereo ? Render<SampleFormat::Int16, true>(clip, c.frame, step, e.loop, gain, gainStep, out, frames)
+                           : Render<SampleFormat::Int16, false>(clip, c.frame, step, e.loop, gain, gainStep, out, frames);
         else
-            ended = stereo ? Render<SampleFormat::Float32, true>(clip, c.frame, step, e.loop, c.gain, gainStep, out, frames)
-                           : Render<SampleFormat::Float32, false>(clip, c.frame, step, e.loop, c.gain, gainStep, out, frames);
+            ended = stereo ? Render<SampleFormat::Float32, true>(clip, c.frame, step, e.loop, gain, gainStep, out, frames)
+                           : Render<SampleFormat::Float32, false>(clip, c.frame, step, e.loop, gain, gainStep, out, frames);
         c.gain = e.gain;
         c.done = ended;
     }
