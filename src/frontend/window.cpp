@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "frontend/game_fonts.h"
 #include "frontend/gl_program.h"
@@ -21,6 +22,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input_state.h"
+#include "platform/services/application.h"
 
 namespace frontend {
 
@@ -105,6 +107,7 @@ struct Window::Impl {
     bool quit = false;
     bool fullScreen = false;
     bool glErrorLogged = false;
+    bool focused = true;
     uint64_t lastPump = 0;
     float frameSeconds = 1.0f / 60.0f;
     double frameHistory[120] = {};
@@ -125,7 +128,21 @@ struct Window::Impl {
     void FeedStick(platform::InputState& input);
     void ApplyCursor(const platform::InputState& input);
     void Present();
+    void SyncApplication(platform::World& world);
 };
+
+// The application's full-screen request and the window's real state and focus meet here,
+// once a frame (the model keeps no pointer to the window, nor the window to the model).
+void Window::Impl::SyncApplication(platform::World& world) {
+    platform::Application* app = world.Service<platform::Application>();
+    if (!app) return;
+    if (const std::optional<bool> want = app->TakeFullScreenRequest(); want && *want != fullScreen) {
+        fullScreen = *want;
+        SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    app->SetFullScreen(fullScreen);
+    app->SetFocused(focused);
+}
 
 Window::Impl::~Impl() {
     // GL objects go while their context is still current.
@@ -282,12 +299,16 @@ bool Window::PumpEvents(platform::InputState& input) {
 }
 
 void Window::Impl::HandleEvent(const SDL_Event& e, platform::InputState& input, const SurfaceSize& size) {
-    const bool uiHasMouse = imgui && ImGui::GetIO().WantCaptureMouse;
+    const bool uiHasMouse = dialogs.Modal() || (imgui && ImGui::GetIO().WantCaptureMouse);
     switch (e.type) {
     case SDL_QUIT: quit = true; break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.Reset();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            input.Reset();
+            focused = false;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -413,6 +434,7 @@ float Window::FrameSeconds() const { return impl_->frameSeconds; }
 void Window::Render(platform::World& world) {
     Impl& m = *impl_;
     const uint64_t start = SDL_GetPerformanceCounter();
+    m.SyncApplication(world);
     const SurfaceSize size = m.Size();
     glViewport(0, 0, size.drawableWidth, size.drawableHeight);
     glDisable(GL_SCISSOR_TEST);
@@ -425,9 +447,7 @@ void Window::Render(platform::World& world) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     m.painter.Draw(world, size);
-    bool quit = false;
-    m.dialogs.Draw(world, size, m.stats, quit);
-    if (quit) m.quit = true;
+    m.dialogs.Draw(world, size, m.stats);
     ImGui::Render();
     glViewport(0, 0, size.drawableWidth, size.drawableHeight);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -439,6 +459,9 @@ void Window::Render(platform::World& world) {
             m.glErrorLogged = true;
         }
     }
+    // The exit dialog's Yes (or any quit request) ends the loop at the next pump.
+    if (const platform::Application* app = world.Service<platform::Application>())
+        if (app->QuitRequested()) m.quit = true;
     m.pendingSwap = true;
     m.haveFrame = true;
     m.stats.renderMs = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
@@ -494,6 +517,14 @@ SurfaceSize Window::Size() const { return impl_->Size(); }
 const FrameStats& Window::Stats() const { return impl_->stats; }
 
 uint64_t Window::NativeId() const { return NativeWindowId(impl_->window); }
+
+bool Window::DialogButton(const std::string& label, Vec2& pixel) const {
+    float x = 0, y = 0;
+    if (!impl_->dialogs.ButtonCentre(label, x, y)) return false;
+    const SurfaceSize s = impl_->Size();
+    pixel = {x * s.ScaleX(), float(s.drawableHeight) - y * s.ScaleY()};
+    return true;
+}
 
 void Window::PushClick(Vec2 pixel) {
     const SurfaceSize s = impl_->Size();

@@ -90,6 +90,9 @@ public:
     /// The window system's id of the window (an X11 window id), 0 when unknown: lets a
     /// test drive the real pointer through the display server.
     uint64_t NativeId() const;
+    /// Pixel centre (origin bottom-left) of a dialog button drawn by the last Render():
+    /// "Yes"/"No" of the exit dialog, "Close" of an interstitial, "OK" of the notice.
+    bool DialogButton(const std::string& label, platform::Vec2& pixel) const;
     /// Puts a press and release at a pixel (origin bottom-left) into the window's own
     /// event queue, for when the display server cannot be driven from outside.
     void PushClick(platform::Vec2 pixel);

@@ -16,6 +16,7 @@
 #include "platform/render/light.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
+#include "platform/services/platform_services.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -32,10 +33,20 @@ constexpr Color kSky{0.05f, 0.06f, 0.12f, 1.0f};
 
 // The scene the test drives: a camera, a lit box, and a canvas with a button
 // whose click shows a coloured panel.
+platform::Settings HouseAds() {
+    platform::Settings s;
+    s.adAppId = "velmora-test";
+    s.bannerUnitId = "house-banner";
+    s.interstitialUnitId = "house-interstitial";
+    s.adLoadSeconds = 0;
+    return s;
+}
+
 struct TestScene {
     platform::World world;
     platform::RenderSystem render;
     platform::UiSystem ui;
+    platform::PlatformServices services{HouseAds()};
     platform::GameObject* panel = nullptr;
     platform::GameObject* button = nullptr;
     int clicks = 0;
@@ -44,6 +55,7 @@ struct TestScene {
         world.Input().SetScreenSize({1280, 720});
         render.Install(world);
         ui.Install(world);
+        services.Install(world);
 
         platform::GameObject& cam = world.CreateObject("Main Camera");
         cam.SetTag("MainCamera");
@@ -158,6 +170,13 @@ protected:
         return img;
     }
 
+    // Runs frames until `done` holds, at most `frames` of them; false if it never did.
+    template <class F>
+    bool FramesUntil(TestScene& s, F done, int frames = 120) {
+        for (int i = 0; i < frames && !done(); ++i) Frame(s);
+        return done();
+    }
+
     // A left click at a pixel (origin bottom-left) through the display server when the
     // pointer tool is there, else through the window's own event queue.
     std::string Click(Vec2 pixel) {
@@ -204,6 +223,54 @@ TEST_F(WindowE2E, ClickOnButtonShowsPanel) {
     if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) {
         window_->SaveScreenshot(std::string(dir) + "/test_scene.png");
     }
+}
+
+TEST_F(WindowE2E, InterstitialCloseButtonClosesTheAdAndKeepsTheClickFromTheGame) {
+    TestScene scene;
+    scene.services.ads.Initialize("velmora-test");
+    scene.services.ads.RequestInterstitial();
+    ASSERT_TRUE(FramesUntil(scene, [&] { return scene.services.ads.Interstitial().loaded; }));
+    scene.services.ads.ShowInterstitial();
+    Frame(scene);
+    Vec2 close;
+    ASSERT_TRUE(window_->DialogButton("Close", close));
+    const frontend::Image shown = Screenshot("velmora_e2e_ad.png");
+    EXPECT_FALSE(Near(PixelOf(shown, {640, 360}), kSky)) << "the interstitial covers the view";
+    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/interstitial.png");
+
+    // First a click where the game's button lies: the ad takes it.
+    Click(scene.CentreOf(*scene.button));
+    for (int i = 0; i < 10; ++i) Frame(scene);
+    EXPECT_EQ(scene.clicks, 0) << "a press on the interstitial reached the game";
+    const std::string route = Click(close);
+    EXPECT_TRUE(FramesUntil(scene, [&] { return !scene.services.ads.Interstitial().showing; }))
+        << "clicked through the " << route;
+}
+
+TEST_F(WindowE2E, ExitDialogYesEndsTheLoopAndNoKeepsPlaying) {
+    TestScene scene;
+    scene.services.exitDialog.Create();
+    scene.services.exitDialog.Show();
+    Frame(scene);
+    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/exit_dialog.png");
+    Vec2 no, yes;
+    ASSERT_TRUE(window_->DialogButton("No", no));
+    Click(no);
+    EXPECT_TRUE(FramesUntil(scene, [&] { return !scene.services.exitDialog.Visible(); }));
+    EXPECT_FALSE(scene.services.application.QuitRequested());
+
+    scene.services.exitDialog.Show();
+    Frame(scene);
+    ASSERT_TRUE(window_->DialogButton("Yes", yes));
+    Click(yes);
+    bool open = true;
+    for (int i = 0; i < 120 && open; ++i) {
+        open = window_->PumpEvents(scene.world.Input());
+        scene.world.Frame(1.0f / 60.0f);
+        window_->Render(scene.world);
+    }
+    EXPECT_FALSE(open) << "the window kept running after Yes";
+    EXPECT_TRUE(scene.services.application.QuitRequested());
 }
 
 } // namespace
