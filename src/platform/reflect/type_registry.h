@@ -44,6 +44,11 @@ struct FieldInfo {
     size_t offset = 0;                          // from the Component base
     const ComponentType* componentType = nullptr; // the referenced type, for Component fields
     AssetKind assetKind = AssetKind::None;
+    // For array fields (the scene loader fills them): element count, resize, and the address
+    // of element i (null for bool arrays, which are std::vector<bool>).
+    size_t (*arraySize)(const void* vec) = nullptr;
+    void (*arrayResize)(void* vec, size_t n) = nullptr;
+    void* (*arrayAt)(void* vec, size_t i) = nullptr;
 
     template <class V>
     V& Ref(Component& c) const { return *reinterpret_cast<V*>(reinterpret_cast<char*>(&c) + offset); }
@@ -141,6 +146,12 @@ public:
         if constexpr (detail::FieldTraits<Elem>::kind == FieldKind::Asset) f.assetKind = detail::FieldTraits<Elem>::asset;
         if constexpr (std::is_same_v<Elem, ObjectRef> || std::is_base_of_v<ComponentRefBase, Elem>)
             detail::AddRefSlot(type_, f.offset, &RemapField<V>);
+        if constexpr (detail::IsVector<V>::value) {
+            f.arraySize = [](const void* v) { return static_cast<const V*>(v)->size(); };
+            f.arrayResize = [](void* v, size_t n) { static_cast<V*>(v)->resize(n); };
+            if constexpr (!std::is_same_v<Elem, bool>)
+                f.arrayAt = [](void* v, size_t i) -> void* { return &(*static_cast<V*>(v))[i]; };
+        }
         detail::InfoOf(type_).fields.push_back(std::move(f));
         return *this;
     }

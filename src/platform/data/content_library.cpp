@@ -1,0 +1,349 @@
+#include "platform/data/content_library.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "platform/data/scene_parser.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+ContentProblem FileProblem(ProblemKind kind, const std::string& file, std::string detail, int line = 0) {
+    ContentProblem p;
+    p.kind = kind;
+    p.file = file;
+    p.line = line;
+    p.detail = std::move(detail);
+    return p;
+}
+
+} // namespace
+
+const ManifestEntry* Manifest::ByIndex(int index) const {
+    for (const ManifestEntry& e : scenes)
+        if (e.index == index) return &e;
+    return nullptr;
+}
+
+const ManifestEntry* Manifest::ByName(std::string_view name) const {
+    for (const ManifestEntry& e : scenes)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+ContentLibrary::ContentLibrary(std::string root) : root_(std::move(root)) { assets_.Mount(root_); }
+ContentLibrary::~ContentLibrary() = default;
+
+std::string ContentLibrary::FullPath(const std::string& path) const {
+    fs::path p(path);
+    if (p.is_absolute() || root_.empty()) return path;
+    return (fs::path(root_) / p).string();
+}
+
+std::string ContentLibrary::DisplayPath(const std::string& path) const {
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(FullPath(path), ec);
+    fs::path root = fs::weakly_canonical(root_, ec);
+    fs::path rel = full.lexically_relative(root);
+    if (ec || rel.empty() || *rel.begin() == "..") return path;
+    return (root.filename() / rel).generic_string();
+}
+
+// ---------------------------------------------------------------------------
+// Manifest
+
+bool ContentLibrary::LoadManifest(ProblemList& problems) {
+    Manifest m;
+    bool ok = ValidateManifestFile("manifest.json", problems, m);
+    manifest_ = std::move(m);
+    return ok;
+}
+
+bool ContentLibrary::ValidateManifestFile(const std::string& path, ProblemList& problems, Manifest& out) {
+    const size_t before = problems.size();
+    const std::string file = DisplayPath(path);
+    std::string text;
+    if (!ReadFile(FullPath(path), text)) {
+        problems.push_back(FileProblem(ProblemKind::MissingFile, file, "the manifest cannot be read"));
+        return false;
+    }
+    json::Node top;
+    if (!json::Parse(text, file, top, problems)) return false;
+    const json::Node* list = top.type == json::Node::Type::Object ? top.Find("scenes") : nullptr;
+    if (!list || list->type != json::Node::Type::Array) {
+        problems.push_back(FileProblem(ProblemKind::BadStructure, file,
+                                       "the manifest holds {\"scenes\": [{\"index\": 0, \"name\": ..., \"file\": ...}, ...]}",
+                                       top.line));
+        return false;
+    }
+    for (const json::Node& item : list->items) {
+        ManifestEntry e;
+        e.line = item.line;
+        bool good = item.type == json::Node::Type::Object;
+        const json::Node* index = good ? item.Find("index") : nullptr;
+        const json::Node* name = good ? item.Find("name") : nullptr;
+        const json::Node* scene = good ? item.Find("file") : nullptr;
+        if (!index || index->type != json::Node::Type::Int || index->integer < 0 || index->integer > 10000 || !name ||
+            name->type != json::Node::Type::String || name->text.empty() || !scene ||
+            scene->type != json::Node::Type::String) {
+            problems.push_back(FileProblem(ProblemKind::BadStructure, file,
+                                           "each scene entry is {\"index\": <0 or more>, \"name\": \"...\", "
+                                           "\"file\": \"scenes/....json\"}",
+                                           item.line));
+            continue;
+        }
+        for (const auto& [key, v] : item.members)
+            if (key != "index" && key != "name" && key != "file" && !key.empty() && key[0] != '_') {
+                ContentProblem p = FileProblem(ProblemKind::BadStructure, file,
+                                               "unknown key '" + key + "'; a scene entry takes index, name, file",
+                                               v.line);
+                p.field = key;
+                problems.push_back(std::move(p));
+            }
+        e.index = static_cast<int>(index->integer);
+        e.name = name->text;
+        e.file = scene->text;
+        if (const ManifestEntry* other = out.ByIndex(e.index)) {
+            problems.push_back(FileProblem(ProblemKind::DuplicateIndex, file,
+                                           "index " + std::to_string(e.index) + " is given to '" + other->name +
+                                               "' and to '" + e.name + "'",
+                                           item.line));
+            continue;
+        }
+        if (const ManifestEntry* other = out.ByName(e.name)) {
+            problems.push_back(FileProblem(ProblemKind::DuplicateName, file,
+                                           "'" + e.name + "' is at index " + std::to_string(other->index) +
+                                               " and at index " + std::to_string(e.index),
+                                           item.line));
+            continue;
+        }
+        // Levels follow the menus: level n is at index n + 2, named "level" n.
+        if (e.index >= 3 && e.name != "level" + std::to_string(e.index - 2))
+            problems.push_back(FileProblem(ProblemKind::BadStructure, file,
+                                           "the scene at index " + std::to_string(e.index) + " must be named 'level" +
+                                               std::to_string(e.index - 2) + "' (level n is at index n + 2), not '" +
+                                               e.name + "'",
+                                           item.line));
+        std::error_code ec;
+        if (!fs::is_regular_file(FullPath(e.file), ec))
+            problems.push_back(FileProblem(ProblemKind::MissingFile, file,
+                                           "scene '" + e.name + "': no file " + DisplayPath(e.file), item.line));
+        out.scenes.push_back(std::move(e));
+    }
+    std::sort(out.scenes.begin(), out.scenes.end(),
+              [](const ManifestEntry& a, const ManifestEntry& b) { return a.index < b.index; });
+    int expect = 0;
+    for (const ManifestEntry& e : out.scenes) {
+        for (; expect < e.index; ++expect)
+            problems.push_back(FileProblem(ProblemKind::MissingIndex, file,
+                                           "no scene has index " + std::to_string(expect) +
+                                               " (indices run 0, 1, 2, ... without gaps)"));
+        expect = e.index + 1;
+    }
+    if (out.scenes.empty())
+        problems.push_back(FileProblem(ProblemKind::MissingIndex, file, "no scene has index 0 (the main menu)"));
+    return problems.size() == before;
+}
+
+// ---------------------------------------------------------------------------
+// Scenes and templates
+
+std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneFile(const std::string& path, ProblemList& problems) {
+    std::string text;
+    const std::string file = DisplayPath(path);
+    if (!ReadFile(FullPath(path), text)) {
+        problems.push_back(FileProblem(ProblemKind::MissingFile, file, "the scene file cannot be read"));
+        return nullptr;
+    }
+    auto scene = ParseSceneText(text, file, problems);
+    return scene;
+}
+
+std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneText(std::string_view text, const std::string& file,
+                                                                ProblemList& problems) {
+    json::Node top;
+    if (!json::Parse(text, file, top, problems)) return nullptr;
+    return ParseSceneNode(top, file, problems);
+}
+
+std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneNode(const json::Node& node, const std::string& file,
+                                                                ProblemList& problems) {
+    const size_t before = problems.size();
+    auto scene = std::make_shared<SceneDesc>();
+    scene->file = file;
+    detail::FileUses uses;
+    detail::ParseSceneTop(*this, node, file, problems, *scene, uses);
+    if (scene->name.empty()) scene->name = fs::path(file).stem().string();
+
+    // Gather the templates the scene copies or names, and theirs in turn; each one's own
+    // problems are reported once, with its file.
+    scene->assets = uses.assets;
+    std::deque<std::string> queue(uses.templates.begin(), uses.templates.end());
+    while (!queue.empty()) {
+        std::string name = std::move(queue.front());
+        queue.pop_front();
+        if (scene->templates.count(name)) continue;
+        std::vector<std::string> loading;
+        auto entry = TemplateFor(name, loading);
+        if (!entry || !entry->desc) continue; // a missing one was reported where it was named
+        scene->templates.emplace(name, entry->desc);
+        problems.insert(problems.end(), entry->problems.begin(), entry->problems.end());
+        for (const std::string& u : entry->uses) queue.push_back(u);
+        for (const AssetDesc& a : entry->assets) {
+            bool have = false;
+            for (const AssetDesc& b : scene->assets) have = have || (a.kind == b.kind && a.name == b.name);
+            if (!have) scene->assets.push_back(a);
+        }
+    }
+    if (problems.size() != before) return nullptr;
+    return scene;
+}
+
+std::shared_ptr<const ContentLibrary::TemplateEntry> ContentLibrary::TemplateFor(std::string_view name,
+                                                                                  std::vector<std::string>& loading) {
+    {
+        std::lock_guard lock(templatesMutex_);
+        auto it = templates_.find(name);
+        if (it != templates_.end()) return it->second;
+    }
+    auto entry = std::make_shared<TemplateEntry>();
+    const std::string rel = "templates/" + std::string(name) + ".json";
+    const std::string file = DisplayPath(rel);
+    std::string text;
+    if (!name.empty() && name.find("..") == std::string_view::npos && ReadFile(FullPath(rel), text)) {
+        entry->found = true;
+        json::Node top;
+        if (json::Parse(text, file, top, entry->problems)) {
+            auto desc = std::make_shared<TemplateDesc>();
+            detail::FileUses uses;
+            loading.emplace_back(name);
+            detail::ParseTemplateTop(*this, top, std::string(name), file, entry->problems, loading, *desc, uses);
+            loading.pop_back();
+            entry->desc = std::move(desc);
+            entry->uses = std::move(uses.templates);
+            entry->assets = std::move(uses.assets);
+        }
+    }
+    std::lock_guard lock(templatesMutex_);
+    auto [it, inserted] = templates_.emplace(std::string(name), entry);
+    return it->second;
+}
+
+std::shared_ptr<const TemplateDesc> ContentLibrary::GetTemplate(std::string_view name, ProblemList& problems) {
+    std::vector<std::string> loading;
+    auto entry = TemplateFor(name, loading);
+    if (!entry->found) return nullptr;
+    problems.insert(problems.end(), entry->problems.begin(), entry->problems.end());
+    return entry->problems.empty() ? entry->desc : nullptr;
+}
+
+void ContentLibrary::ClearTemplateCache() {
+    std::lock_guard lock(templatesMutex_);
+    templates_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Whole-content checks
+
+bool ContentLibrary::ValidateTemplateFile(const std::string& name, ProblemList& problems) {
+    const size_t before = problems.size();
+    std::vector<std::string> loading;
+    auto entry = TemplateFor(name, loading);
+    if (!entry->found) {
+        problems.push_back(FileProblem(ProblemKind::MissingFile, DisplayPath("templates/" + name + ".json"),
+                                       "the template file cannot be read"));
+        return false;
+    }
+    problems.insert(problems.end(), entry->problems.begin(), entry->problems.end());
+    return problems.size() == before;
+}
+
+size_t ContentLibrary::ValidatePath(const std::string& path, ProblemList& problems) {
+    std::error_code ec;
+    const fs::path full = FullPath(path);
+    if (fs::is_directory(full, ec)) {
+        std::vector<fs::path> files;
+        for (auto it = fs::recursive_directory_iterator(full, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        size_t n = 0;
+        for (const fs::path& f : files) n += ValidatePath(f.string(), problems);
+        return n;
+    }
+    if (!fs::is_regular_file(full, ec)) {
+        problems.push_back(FileProblem(ProblemKind::MissingFile, path, "no such file or folder"));
+        return 1;
+    }
+    const fs::path canon = fs::weakly_canonical(full, ec);
+    const fs::path root = fs::weakly_canonical(root_, ec);
+    const fs::path rel = canon.lexically_relative(root);
+    const bool inside = !rel.empty() && *rel.begin() != "..";
+    if (inside && rel == "manifest.json") {
+        Manifest m;
+        ValidateManifestFile(canon.string(), problems, m);
+        return 1;
+    }
+    if (inside && *rel.begin() == "templates") {
+        fs::path name = rel.lexically_relative("templates");
+        name.replace_extension();
+        ValidateTemplateFile(name.generic_string(), problems);
+        return 1;
+    }
+    ParseSceneFile(canon.string(), problems);
+    return 1;
+}
+
+size_t ContentLibrary::ValidateAll(ProblemList& problems) {
+    const size_t before = problems.size();
+    size_t files = 1;
+    Manifest m;
+    ValidateManifestFile("manifest.json", problems, m);
+    std::set<std::string> seen;
+    std::error_code ec;
+    for (const ManifestEntry& e : m.scenes) {
+        if (!fs::is_regular_file(FullPath(e.file), ec)) continue; // reported with the manifest
+        seen.insert(fs::weakly_canonical(FullPath(e.file), ec).string());
+        ParseSceneFile(e.file, problems);
+        ++files;
+    }
+    for (const char* folder : {"scenes", "templates"}) {
+        const fs::path dir = FullPath(folder);
+        if (!fs::is_directory(dir, ec)) continue;
+        std::vector<fs::path> found;
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".json") found.push_back(it->path());
+        std::sort(found.begin(), found.end());
+        for (const fs::path& f : found) {
+            if (!seen.insert(fs::weakly_canonical(f, ec).string()).second) continue;
+            files += ValidatePath(f.string(), problems);
+        }
+    }
+    // A template's problems come back with every scene that uses it: keep the first of each line.
+    std::set<std::string> lines;
+    auto first = problems.begin() + static_cast<long>(before);
+    auto kept = std::remove_if(first, problems.end(),
+                               [&](const ContentProblem& p) { return !lines.insert(FormatProblem(p)).second; });
+    problems.erase(kept, problems.end());
+    return files;
+}
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// A JSON document as the content loaders read it: every value keeps the line it
+// was written on, so problems can point a designer at it. (Private to the data
+// module; the JSON library itself stays inside json_tree.cpp.)
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/data/content_problem.h"
+
+namespace platform::json {
+
+struct Node {
+    enum class Type : uint8_t { Null, Bool, Int, Float, String, Array, Object };
+    Type type = Type::Null;
+    bool boolean = false;
+    int64_t integer = 0;   // Int (unsigned values above the int64 range read as Float)
+    double number = 0;     // Float, and Int converted
+    std::string text;      // String
+    std::vector<Node> items;                          // Array
+    std::vector<std::pair<std::string, Node>> members; // Object, in file order
+    int line = 0;
+
+    bool IsNumber() const { return type == Type::Int || type == Type::Float; }
+    /// The member named `key`, or nullptr.
+    const Node* Find(std::string_view key) const;
+};
+
+/// Short name of a node's type for messages ("string", "number", "array", ...).
+const char* TypeName(const Node& n);
+
+/// Parses `text`. False with one MalformedJson problem (line and column) appended to
+/// `problems` when it is not JSON; duplicate keys are reported as BadStructure.
+bool Parse(std::string_view text, const std::string& file, Node& out, ProblemList& problems);
+
+} // namespace platform::json
