@@ -123,3 +123,43 @@ TEST_F(Particles, CopiesStartWithTheirOwnEmptyPool) {
 
 } // namespace
 } // namespace platform
+
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "render/alloc_count.h"
+
+namespace platform {
+namespace {
+
+TEST(RenderFrame, SteadyFramesDoNotAllocate) {
+    World world;
+    RenderSystem render;
+    render.Install(world);
+    world.CreateObject("Camera").AddComponent<Camera>();
+    GameObject& back = world.CreateObject("Camera2");
+    back.GetTransform().SetEulerAngles({0, 180, 0});
+    back.AddComponent<Camera>();
+    std::vector<Transform*> moving;
+    for (int i = 0; i < 20; ++i) {
+        GameObject& o = world.CreateObject("Prop");
+        o.GetTransform().SetPosition({float(i - 10), 0, 10});
+        o.AddComponent<MeshRenderer>().SetPrimitive(PrimitiveShape::Box);
+        moving.push_back(&o.GetTransform());
+    }
+    for (int i = 0; i < 3; ++i) {
+        ParticleSystem& ps = world.CreateObject("Smoke").AddComponent<ParticleSystem>();
+        ps.emissionRate = 30;
+        ps.startLifetime = 1;
+    }
+    for (int f = 0; f < 120; ++f) world.Frame(1 / 60.f); // warm up: pools full, lists sized
+
+    render_test::StartCountingAllocations();
+    for (int f = 0; f < 60; ++f) {
+        for (Transform* t : moving) t->Translate({0, 0.01f, 0});
+        world.Frame(1 / 60.f);
+    }
+    EXPECT_EQ(render_test::StopCountingAllocations(), 0);
+}
+
+} // namespace
+} // namespace platform

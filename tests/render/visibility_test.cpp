@@ -141,11 +141,12 @@ TEST(RendererColour, TintOverridesTheMaterialUntilNewMaterialsArrive) {
     EXPECT_EQ(r.GetColor(), blue.color);
     EXPECT_EQ(r.materials.size(), 2u);
 
-    // The same works through the tween hook every coloured thing offers.
-    Colored* c = dynamic_cast<Colored*>(static_cast<Component*>(&r));
+    // Colour tweens reach it through their hook.
+    ColorTarget* c = dynamic_cast<ColorTarget*>(static_cast<Component*>(&r));
     ASSERT_NE(c, nullptr);
-    c->SetColor(Color::Black());
+    c->SetTweenColor(Color::Black());
     EXPECT_EQ(r.GetColor(), Color::Black());
+    EXPECT_EQ(c->TweenColor(), Color::Black());
 }
 
 TEST(RendererPrimitive, UnknownShapeNameIsReportedOnceWithObjectAndField) {

@@ -107,3 +107,57 @@ TEST_F(GuiPass, ButtonClicksHeadlessOnReleaseInsideAfterPressInside) {
 
 } // namespace
 } // namespace platform
+
+#include "platform/reflect/type_registry.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "render/alloc_count.h"
+
+namespace platform {
+
+struct Counter : Component {
+    int32_t total = 0;
+    void Add(int32_t n) { total += n; }
+    static void Describe(TypeBuilder<Counter>& t) { t.Method("Add", &Counter::Add); }
+};
+VELMORA_REGISTER_COMPONENT(Counter)
+
+namespace {
+
+TEST_F(GuiPass, SteadyInterfaceFramesDoNotAllocate) {
+    GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    Counter& counter = world.CreateObject("Counter").AddComponent<Counter>();
+    for (int i = 0; i < 10; ++i) {
+        GameObject& b = world.CreateObject("Button", &canvas.GetTransform());
+        RectTransform& rt = b.AddComponent<RectTransform>();
+        rt.anchoredPosition = {-300.0f + 60.0f * i, 0};
+        rt.sizeDelta = {50, 50};
+        b.AddComponent<Image>();
+        Button& button = b.AddComponent<Button>();
+        button.onClickTargets = {&counter.Object()};
+        button.onClickMethods = {"Add"};
+        button.onClickArguments = {"2"};
+        GameObject& label = world.CreateObject("Label", &b.GetTransform());
+        label.AddComponent<RectTransform>();
+        label.AddComponent<Text>().text = "Go";
+    }
+    auto tapFrames = [&](int n) {
+        for (int f = 0; f < n; ++f) {
+            // A tap on the first button every other frame; the OnGUI button is pressed too.
+            Frame({f % 4 < 2 ? 640.0f - 300.0f : 50.0f, f % 4 < 2 ? 360.0f : 30.0f}, f % 2 == 0, f % 2 == 1);
+        }
+    };
+    tapFrames(40); // warm up
+    overlay->clickedFrames.reserve(100); // the test's own record of clicks
+    const int32_t before = counter.total;
+    render_test::StartCountingAllocations();
+    tapFrames(40);
+    EXPECT_EQ(render_test::StopCountingAllocations(), 0);
+    EXPECT_EQ(counter.total - before, 20) << "ten clicks of 2 went through";
+    EXPECT_EQ(overlay->clickedFrames.size(), 20u) << "and ten of the immediate-mode button";
+}
+
+} // namespace
+} // namespace platform

@@ -190,6 +190,12 @@ TEST_F(Ui, PressTintsTheButtonWhileHeld) {
     EXPECT_TRUE(button.IsPressed());
     EXPECT_EQ(img.DrawColor(), Color(0.78f, 0, 0, 1)) << "the designer colour times the pressed tint";
     EXPECT_EQ(img.color, Color(1, 0, 0, 1)) << "the designer colour itself is untouched";
+    // A colour tween drives the designer colour; the press tint still applies on top.
+    ColorTarget* hook = dynamic_cast<ColorTarget*>(static_cast<Component*>(&img));
+    ASSERT_NE(hook, nullptr);
+    hook->SetTweenColor({0, 1, 0, 1});
+    EXPECT_EQ(img.DrawColor(), Color(0, 0.78f, 0, 1));
+    hook->SetTweenColor({1, 0, 0, 1});
     Release({300, 300});
     EXPECT_FALSE(button.IsPressed());
     EXPECT_EQ(img.DrawColor(), Color(1, 0, 0, 1));

@@ -50,6 +50,8 @@ public:
     /// Registers with the world and adopts the components already enabled in it
     /// (the one scan of the scene, at install time). Call once per world.
     void Install(World& world);
+    /// Leaves the world. The destructor does it too, so declare the system after
+    /// the world it serves (it then goes first), or uninstall before the world goes.
     void Uninstall(World& world);
     /// The world's render system, or nullptr when none was installed.
     static RenderSystem* Of(const World& world);

@@ -135,10 +135,16 @@ Canvas* RectTransform::GetCanvas() const { return Object().GetComponentInParent<
 
 void RectTransform::SyncTransform() {
     if (Object().GetComponent<Canvas>()) return; // a canvas is placed by the screen, not by layout
+    UiParentArea area;
+    if (!ParentArea(*this, area)) return; // outside any canvas: nothing to lay out against
+    SyncTransformIn(area);
+}
+
+void RectTransform::SyncTransformIn(const UiParentArea& area) {
     Transform& t = GetTransform();
     const Vec3 l = t.LocalPosition();
     if (synced_) anchoredPosition = anchoredPosition + Vec2{l.x - mirror_.x, l.y - mirror_.y};
-    const Vec2 target = LayoutPosition();
+    const Vec2 target = LayoutIn(area);
     if (!Finite(target)) return;
     if (std::fabs(target.x - l.x) > 1e-4f || std::fabs(target.y - l.y) > 1e-4f) {
         t.SetLocalPosition({target.x, target.y, l.z});

@@ -87,6 +87,8 @@ public:
     /// move made to it since the last write). The interface system calls it every
     /// frame; it does nothing when nothing changed.
     void SyncTransform();
+    /// The same, given the parent's area (the interface system's top-down pass).
+    void SyncTransformIn(const UiParentArea& parent);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -90,11 +90,17 @@ void UiSystem::Collect(const Transform& t, Vec2 areaSize, Vec2 areaPivot, Vec2 o
                        Vec2 half, int32_t order) {
     GameObject& o = t.Owner();
     if (!o.ActiveInHierarchy() || o.DestroyPending()) return;
-    if (o.GetComponent<Canvas>()) return; // a canvas inside a canvas is drawn as its own root
-    const RectTransform* rt = o.GetComponent<RectTransform>();
+    // One look at the components: the layout, and whether this is a nested canvas.
+    RectTransform* rt = nullptr;
+    for (Component* c : o.Components()) {
+        if (!c->Alive()) continue;
+        if (dynamic_cast<Canvas*>(c)) return; // a canvas inside a canvas is drawn as its own root
+        if (!rt) rt = dynamic_cast<RectTransform*>(c);
+    }
     if (!rt) return; // not laid out: neither it nor what is under it is interface
 
     const UiParentArea area{areaSize, areaPivot};
+    rt->SyncTransformIn(area);
     const Vec2 size = rt->SizeIn(area);
     const Vec2 p = rt->PivotInArea(area);
     const Vec3 s = t.LocalScale();
@@ -109,7 +115,7 @@ void UiSystem::Collect(const Transform& t, Vec2 areaSize, Vec2 areaPivot, Vec2 o
     const Rect rect{(x0 + half.x) * pixels, (y0 + half.y) * pixels, (x1 - x0) * pixels, (y1 - y0) * pixels};
 
     for (Component* c : o.Components()) {
-        if (!c->Alive() || !c->Enabled()) continue;
+        if (c == rt || !c->Alive() || !c->Enabled()) continue;
         if (auto* g = dynamic_cast<Graphic*>(c)) draw_.push_back({g, rect, order});
         else if (auto* sel = dynamic_cast<Selectable*>(c)) selectables_.push_back(sel);
     }
@@ -118,7 +124,7 @@ void UiSystem::Collect(const Transform& t, Vec2 areaSize, Vec2 areaPivot, Vec2 o
 }
 
 void UiSystem::Rebuild() {
-    SyncLayouts();
+    // Layouts are synced on the way down (elements outside any canvas have no layout to keep).
     draw_.clear(); // capacity kept: no allocation once the interface settled
     selectables_.clear();
 

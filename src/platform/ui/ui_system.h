@@ -48,6 +48,8 @@ public:
 
     /// Registers with the world and adopts the canvases and elements already enabled in it.
     void Install(World& world);
+    /// Leaves the world. The destructor does it too, so declare the system after
+    /// the world it serves (it then goes first), or uninstall before the world goes.
     void Uninstall(World& world);
     /// The world's interface system, or nullptr when none was installed.
     static UiSystem* Of(const World& world);
