@@ -1,0 +1,99 @@
+#include "state/GameServices.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/renderer.h"
+#include "platform/scenes/scene_manager.h"
+#include "platform/store/store.h"
+#include "platform/ui/graphic.h"
+
+namespace game {
+
+using namespace platform;
+
+int CurrentSceneIndex(World& world) {
+    SceneManager* scenes = world.Service<SceneManager>();
+    return scenes ? scenes->CurrentIndex() : -1;
+}
+
+void LoadScene(World& world, int index) {
+    if (SceneManager* scenes = world.Service<SceneManager>())
+        scenes->LoadScene(index);
+    else
+        LOG_ERROR("Scene %d cannot be loaded: this run has no scene manager", index);
+}
+
+void LoadScene(World& world, std::string_view name) {
+    if (SceneManager* scenes = world.Service<SceneManager>())
+        scenes->LoadScene(name);
+    else
+        LOG_ERROR("Scene '%.*s' cannot be loaded: this run has no scene manager", static_cast<int>(name.size()),
+                  name.data());
+}
+
+Store* GameStore(World& world) {
+    Store* store = world.Service<Store>();
+    if (!store) {
+        static bool said = false;
+        if (!said) LOG_ERROR("This run has no store: progress is not kept");
+        said = true;
+    }
+    return store;
+}
+
+void SetUpFault(const Component& owner, const char* field, const char* problem) {
+    // Once per object and field: a per-frame caller must not flood the log.
+    static std::set<std::pair<uint64_t, std::string>> said;
+    if (!said.emplace(owner.Object().Serial(), field).second) return;
+    LOG_WARN("%s on '%s': field '%s' %s", owner.Type().name.c_str(), owner.Object().Path().c_str(), field,
+             problem);
+}
+
+GameObject* Required(ObjectRef ref, const Component& owner, const char* field) {
+    GameObject* o = ref.Get();
+    if (!o) SetUpFault(owner, field, "is not set (or its object was destroyed)");
+    return o;
+}
+
+void ShowText(ObjectRef element, std::string_view text, const Component& owner, const char* field) {
+    GameObject* o = Required(element, owner, field);
+    if (!o) return;
+    if (Text* t = o->GetComponent<Text>()) {
+        t->SetText(text);
+        return;
+    }
+    if (TextMesh* t = o->GetComponent<TextMesh>()) {
+        t->text.assign(text);
+        return;
+    }
+    SetUpFault(owner, field, "names an object without a text");
+}
+
+std::string TextOf(ObjectRef element) {
+    GameObject* o = element.Get();
+    if (!o) return {};
+    if (Text* t = o->GetComponent<Text>()) return t->GetText();
+    if (TextMesh* t = o->GetComponent<TextMesh>()) return t->text;
+    return {};
+}
+
+std::string FloatText(float value) {
+    // The shortest text that reads back as the same float, as the game has always shown it.
+    char buf[32];
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
+        if (std::strtof(buf, nullptr) == value) break;
+    }
+    return buf;
+}
+
+void SetActive(ObjectRef object, bool active) {
+    if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
+} // namespace game
