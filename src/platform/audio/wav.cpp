@@ -107,10 +107,11 @@ struct Writer {
 
 } // namespace
 
-std::optional<ClipData> ParseWav(std::span<const uint8_t> bytes, std::string_view source) {
+std::optional<ClipData> ParseWav(std::span<const uint8_t> bytes, std::string_view source, std::string* error) {
     const std::string name(source);
-    auto fail = [&name](const char* why) -> std::optional<ClipData> {
-        LOG_ERROR("sound file '%s': %s; sound not loaded", name.c_str(), why);
+    auto fail = [&name, error](const char* why) -> std::optional<ClipData> {
+        if (error) *error = why;
+        else LOG_ERROR("sound file '%s': %s; sound not loaded", name.c_str(), why);
         return std::nullopt;
     };
     const uint8_t* b = bytes.data();
@@ -168,12 +169,14 @@ std::optional<ClipData> ParseWav(std::span<const uint8_t> bytes, std::string_vie
     return clip;
 }
 
-std::optional<ClipData> LoadWav(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        LOG_ERROR("sound file '%s': cannot be opened (%s); sound not loaded", path.c_str(), std::strerror(errno));
+std::optional<ClipData> LoadWav(const std::string& path, std::string* error) {
+    auto fail = [&path, error](const std::string& why) -> std::optional<ClipData> {
+        if (error) *error = why;
+        else LOG_ERROR("sound file '%s': %s; sound not loaded", path.c_str(), why.c_str());
         return std::nullopt;
-    }
+    };
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return fail(std::string("cannot be opened (") + std::strerror(errno) + ")");
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];
     size_t n;
@@ -187,15 +190,9 @@ std::optional<ClipData> LoadWav(const std::string& path) {
     }
     const bool readError = std::ferror(f) != 0;
     std::fclose(f);
-    if (tooBig) {
-        LOG_ERROR("sound file '%s': larger than 64 MiB; sound not loaded", path.c_str());
-        return std::nullopt;
-    }
-    if (readError) {
-        LOG_ERROR("sound file '%s': read error; sound not loaded", path.c_str());
-        return std::nullopt;
-    }
-    return ParseWav(bytes, path);
+    if (tooBig) return fail("larger than 64 MiB");
+    if (readError) return fail("read error");
+    return ParseWav(bytes, path, error);
 }
 
 std::vector<uint8_t> EncodeWav(const ClipData& clip) {

@@ -18,9 +18,12 @@
 namespace platform {
 
 /// Decodes a WAV file held in memory; `source` names it in messages and becomes the clip's name.
-std::optional<ClipData> ParseWav(std::span<const uint8_t> bytes, std::string_view source);
-/// Reads and decodes a WAV file (at most 64 MiB).
-std::optional<ClipData> LoadWav(const std::string& path);
+/// With `error` given, the reason a file is refused is written there instead of to the log
+/// (for a caller that reports it itself); warnings about a loaded clip are logged either way.
+std::optional<ClipData> ParseWav(std::span<const uint8_t> bytes, std::string_view source,
+                                 std::string* error = nullptr);
+/// Reads and decodes a WAV file (at most 64 MiB); `error` as for ParseWav.
+std::optional<ClipData> LoadWav(const std::string& path, std::string* error = nullptr);
 
 /// A canonical WAV of the clip: 16-bit PCM for Int16 clips, 32-bit float for Float32 ones.
 std::vector<uint8_t> EncodeWav(const ClipData& clip);
