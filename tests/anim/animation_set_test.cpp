@@ -116,19 +116,17 @@ TEST(AnimationSet, MissingFileIsOneError) {
     EXPECT_NE(errors[0].find("no/such/set.json: cannot be read"), std::string::npos);
 }
 
-TEST(AnimationLibrary, OwnIdsStayClearOfRegistryIdsAndPutReplaces) {
+TEST(AnimationLibrary, OwnIdsStayClearOfRegistryIds) {
     AnimationLibrary lib;
     auto a = AnimationSet::FromJson(R"({"clips": [{"name": "A", "length": 1}]})", "a");
     auto b = AnimationSet::FromJson(R"({"clips": [{"name": "B", "length": 1}]})", "b");
-    lib.Put(AnimationSetAsset{7}, a);
-    const AnimationSetAsset own = lib.Add(b);
-    EXPECT_GE(own.id, 0x80000000u);
-    EXPECT_EQ(lib.Find(AnimationSetAsset{7}), a);
-    EXPECT_EQ(lib.Find(own), b);
-    lib.Put(AnimationSetAsset{7}, b);
-    EXPECT_EQ(lib.Find(AnimationSetAsset{7}), b);
-    lib.Remove(own);
-    EXPECT_EQ(lib.Find(own), nullptr);
+    const AnimationSetAsset first = lib.Add(a), second = lib.Add(b);
+    EXPECT_GE(first.id, 0x80000000u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(lib.Find(first), a);
+    EXPECT_EQ(lib.Find(second), b);
+    lib.Remove(first);
+    EXPECT_EQ(lib.Find(first), nullptr);
     EXPECT_EQ(lib.Find(AnimationSetAsset{}), nullptr);
 }
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "allocation_counter.h"
+#include "platform/anim/anim_assets.h"
 #include "platform/anim/anim_system.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/clip_player.h"
 #include "platform/core/world.h"
+#include "platform/data/asset_registry.h"
 #include "support/log_capture.h"
 
 using namespace platform;
@@ -201,6 +205,33 @@ TEST_F(AnimatorTest, ControllerFieldOfACopyResolvesThroughTheLibrary) {
     EXPECT_EQ(b->GetComponent<Animator>()->GetAnimationSet(), nullptr);
     EXPECT_TRUE(log.Contains("Animator on 'Broken(Clone)': field 'controller' names animation set 12345"));
     AnimationLibrary::Shared().Remove(id);
+}
+
+TEST_F(AnimatorTest, SceneAssetsLoadThroughTheWorldsRegistry) {
+    const std::filesystem::path broken = std::filesystem::temp_directory_path() / "anim_test_broken.json";
+    std::ofstream(broken) << R"({"layers": [{"states": [{"name": "A", "length": 0}, {"name": "A", "length": 1}]}]})";
+    AssetRegistry registry;
+    RegisterAnimationSetLoader(registry);
+    registry.Add(AssetKind::AnimationSet, "enemy_melee", VELMORA_ASSET_DIR "/animation/enemy_melee.json");
+    registry.Add(AssetKind::AnimationSet, "broken", broken.string());
+    world.SetService<AssetRegistry>(&registry);
+
+    GameObject& tpl = world.CreateTemplate("Zombie");
+    tpl.AddComponent<Animator>().controller = registry.Find<AssetKind::AnimationSet>("enemy_melee");
+    Animator& a = *world.Instantiate(tpl)->GetComponent<Animator>();
+    ASSERT_NE(a.GetAnimationSet(), nullptr);
+    EXPECT_EQ(State(a), "Idle");
+    Animator& b = *world.Instantiate(tpl)->GetComponent<Animator>();
+    EXPECT_EQ(b.GetAnimationSet(), a.GetAnimationSet()) << "one loaded set, shared";
+
+    a.SetAnimationSet(registry.Find<AssetKind::AnimationSet>("broken"));
+    EXPECT_EQ(State(a), "Idle") << "a faulty file leaves the current set in place";
+    EXPECT_EQ(log.Count("anim_test_broken.json"), 1u) << "one line from the registry, with both problems";
+    EXPECT_TRUE(log.Contains("Animator on 'Zombie(Clone)': animation set"));
+    EXPECT_TRUE(log.Contains("states[0].length: must be greater than 0 seconds (got 0); "));
+    EXPECT_TRUE(log.Contains("states[1].name: state 'A' is listed twice"));
+    world.SetService<AssetRegistry>(nullptr);
+    std::filesystem::remove(broken);
 }
 
 TEST_F(AnimatorTest, WithoutASystemAnAnimatorHoldsAndSaysSo) {

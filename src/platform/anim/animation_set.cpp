@@ -416,12 +416,6 @@ AnimationLibrary& AnimationLibrary::Shared() {
     return library;
 }
 
-void AnimationLibrary::Put(AnimationSetAsset id, std::shared_ptr<const AnimationSet> set) {
-    if (!id) return;
-    if (set) sets_[id.id] = std::move(set);
-    else sets_.erase(id.id);
-}
-
 AnimationSetAsset AnimationLibrary::Add(std::shared_ptr<const AnimationSet> set) {
     if (!set) return {};
     while (sets_.count(nextOwnId_) || nextOwnId_ == 0) ++nextOwnId_;

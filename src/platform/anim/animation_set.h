@@ -147,16 +147,14 @@ private:
     std::vector<AnimClip> clips_;
 };
 
-/// Where animators and clip players find the sets their asset fields name.
-/// The data module's loader stores each loaded file under the id its registry
-/// gave it (Put); code and tests that build sets themselves take an id from Add,
-/// which hands out ids from the top half of the range so they never meet the
-/// registry's. Sets are shared: an animator keeps the set it took alive.
+/// Sets made in code (tools, tests, generated content) under ids of their own.
+/// Asset fields look here when the world's asset registry does not know the id
+/// (see anim_assets.h); Add hands out ids from the top half of the range so they
+/// never meet the registry's. Sets are shared: an animator keeps the set it took alive.
 class AnimationLibrary {
 public:
     static AnimationLibrary& Shared();
 
-    void Put(AnimationSetAsset id, std::shared_ptr<const AnimationSet> set);
     AnimationSetAsset Add(std::shared_ptr<const AnimationSet> set);
     /// The set stored under `id`, or null.
     std::shared_ptr<const AnimationSet> Find(AnimationSetAsset id) const;

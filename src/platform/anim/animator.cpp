@@ -1,5 +1,7 @@
 #include "platform/anim/animator.h"
 
+#include "platform/anim/anim_assets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,7 +37,7 @@ void Animator::OnDisable() {
 
 void Animator::ResolveController() {
     if (set_ || !controller) return;
-    if (auto set = AnimationLibrary::Shared().Find(controller)) {
+    if (auto set = FindAnimationSet(GetWorld(), controller)) {
         SetAnimationSet(std::move(set));
         return;
     }
@@ -48,7 +50,7 @@ void Animator::ResolveController() {
 // The set
 
 void Animator::SetAnimationSet(AnimationSetAsset id) {
-    auto set = AnimationLibrary::Shared().Find(id);
+    auto set = FindAnimationSet(GetWorld(), id);
     if (!set) {
         LOG_WARN("Animator on '%s': animation set %u is not loaded; the current set is kept",
                  Object().Path().c_str(), id.id);
@@ -169,9 +171,23 @@ float Animator::Normalised(const AnimState& s, float time) const {
 
 int32_t Animator::ParameterIndex(std::string_view parameter) const {
     const NameId id = FindName(parameter);
+    return ParameterIndex(id != kNoName ? id : InternName(parameter));
+}
+
+int32_t Animator::ParameterIndex(NameId id) const {
     const int32_t i = set_ ? set_->FindParameter(id) : -1;
-    if (i < 0) WarnOnce(id != kNoName ? id : InternName(parameter), "no parameter");
+    if (i < 0) WarnOnce(id, "no parameter");
     return i;
+}
+
+bool Animator::GetBool(NameId parameter) const {
+    const int32_t i = ParameterIndex(parameter);
+    return i >= 0 && params_[i] != 0;
+}
+
+void Animator::SetBool(NameId parameter, bool value) {
+    const int32_t i = ParameterIndex(parameter);
+    if (i >= 0) params_[i] = value ? 1 : 0;
 }
 
 bool Animator::GetBool(std::string_view parameter) const {

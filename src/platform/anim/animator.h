@@ -43,7 +43,7 @@ struct AnimatorStateInfo {
 class Animator : public Component {
 public:
     // ---- designer fields ----
-    AnimationSetAsset controller; // the animation set; resolved through AnimationLibrary
+    AnimationSetAsset controller; // the animation set (see FindAnimationSet in anim_assets.h)
     float speed = 1.0f;           // playback factor for every layer
 
     static void Describe(TypeBuilder<Animator>& t);
@@ -53,7 +53,7 @@ public:
     /// layer of the same index has a state of that name, else it enters that layer's
     /// default state; parameters keep their values by name, new ones take their defaults.
     void SetAnimationSet(std::shared_ptr<const AnimationSet> set);
-    /// The same through the library; an unknown id logs a warning and keeps the current set.
+    /// The same by asset id; an unknown id logs a warning and keeps the current set.
     void SetAnimationSet(AnimationSetAsset set);
     const AnimationSet* GetAnimationSet() const { return set_.get(); }
 
@@ -72,6 +72,9 @@ public:
     /// False, with one warning per name, for a parameter the set does not have.
     bool GetBool(std::string_view parameter) const;
     void SetBool(std::string_view parameter, bool value);
+    /// The same by interned name, for code that sets parameters every frame.
+    bool GetBool(NameId parameter) const;
+    void SetBool(NameId parameter, bool value);
     bool HasParameter(std::string_view parameter) const;
 
     /// Advances time and takes transitions (the animation system calls this each frame).
@@ -94,6 +97,7 @@ private:
     bool Ready(const AnimLayer& layer, const LayerState& rt, const AnimTransition& t) const;
     float Normalised(const AnimState& s, float time) const;
     int32_t ParameterIndex(std::string_view parameter) const;
+    int32_t ParameterIndex(NameId parameter) const;
     void WarnOnce(NameId name, const char* what) const;
     void ResolveController();
 

@@ -1,5 +1,7 @@
 #include "platform/anim/clip_player.h"
 
+#include "platform/anim/anim_assets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +33,7 @@ void Animation::LoadClips() {
                      Object().Path().c_str(), wrapMode.c_str());
     }
     if (!clips) return;
-    auto set = AnimationLibrary::Shared().Find(clips);
+    auto set = FindAnimationSet(GetWorld(), clips);
     if (!set) {
         LOG_WARN("Animation on '%s': field 'clips' names animation set %u, which is not loaded; no clips",
                  Object().Path().c_str(), clips.id);
