@@ -270,7 +270,10 @@ TEST_F(Voices, FramesWithThirtyTwoVoicesAllocateNothing) {
     for (int f = 0; f < 120; ++f) {
         AudioSource& s = *sources[size_t(f % 16)];
         s.PlayOneShot(quarter, 0.5f); // 16 loops and up to 16 one-shots sounding
-        if (f % 7 == 0) s.Stop(), s.Play();
+        if (f % 7 == 0) {
+            s.Stop();
+            s.Play();
+        }
         world.Frame(audio_test::kDt);
         system.Mix(out.data(), 480, 48000);
     }
