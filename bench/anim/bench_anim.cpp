@@ -51,7 +51,7 @@ void BM_Baseline_FlatLayerTimes1000(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kAnimators);
 }
-BENCHMARK(BM_Baseline_FlatLayerTimes1000);
+BENCHMARK(BM_Baseline_FlatLayerTimes1000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 struct Scene {
     World world;

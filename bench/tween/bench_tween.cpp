@@ -38,7 +38,7 @@ void BM_Baseline_HandLerp10000(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kTweens);
 }
-BENCHMARK(BM_Baseline_HandLerp10000);
+BENCHMARK(BM_Baseline_HandLerp10000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // 10,000 running tweens (items = tweens), a mix of what scenes request: moves in
 // world and local space, scales, turns, and counters without callbacks, all looping

@@ -7,6 +7,8 @@
 //
 //   AnimSystem anim;
 //   anim.Install(world);   // once per world, before or after the scene is built
+//
+// The system must go (or be uninstalled) before its world does.
 #include <cstdint>
 #include <span>
 #include <vector>

@@ -10,6 +10,10 @@
 //   TweenSystem tweens;
 //   tweens.Install(world);
 //   tweens.DefinePath("camFollow", points);
+//
+// The system must go (or be uninstalled) before its world does. Starting a
+// move, scale, turn or colour tween looks through the running tweens for ones
+// to take axes from, so a request costs in proportion to how many are running.
 #include <cstdint>
 #include <memory>
 #include <span>
