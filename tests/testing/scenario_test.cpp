@@ -1,0 +1,237 @@
+// The scenario runner: every step kind on a small fixture, failure lines and the
+// exit status, game-wide values reset per file, step errors.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "commands.h"
+#include "data/temp_content.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/reflect/type_registry.h"
+#include "platform/testing/scenario_runner.h"
+
+using namespace platform;
+using testing_support::TempContent;
+
+namespace {
+
+struct Door : Component {
+    static inline bool isOpen = false;
+    static inline int32_t opened = 0;
+    float speed = 1;
+    std::string text = "closed";
+    int32_t knocks = 0;
+    int32_t taps = 0;
+    int32_t escapes = 0;
+    Vec2 lastTap{-1, -1};
+    ObjectRef key;
+
+    static void Describe(TypeBuilder<Door>& t) {
+        t.Field("speed", &Door::speed)
+            .Field("text", &Door::text)
+            .Field("knocks", &Door::knocks)
+            .Field("taps", &Door::taps)
+            .Field("escapes", &Door::escapes)
+            .Field("lastTap", &Door::lastTap)
+            .Field("key", &Door::key)
+            .Method("Open", &Door::Open)
+            .Method("Knock", &Door::Knock)
+            .Method("Freeze", &Door::Freeze)
+            .Static("isOpen", &Door::isOpen)
+            .Static("opened", &Door::opened);
+    }
+    void Open() {
+        isOpen = true;
+        text = "open";
+        ++opened;
+    }
+    void Knock(int32_t n) {
+        knocks += n;
+        LOG_INFO("Door knocked %d", n);
+    }
+    void Freeze() { MutableTime().SetTimeScale(0); }
+    void Update() override {
+        if (Input().PointerDown()) {
+            ++taps;
+            lastTap = Input().PointerPosition();
+        }
+        if (Input().GetKeyDown(Key::Escape)) ++escapes;
+        if (isOpen) GetTransform().Translate({speed * Time().DeltaTime(), 0, 0}, Space::World);
+    }
+};
+VELMORA_REGISTER_COMPONENT(Door)
+
+// A door, a camera looking at the origin from 10 units back, a button 100 px right of and 50 px above
+// the screen's centre, three crates (the first at the origin, the last inactive).
+const char* kFixtureScene = R"({"name": "hall", "objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+    {"name": "Door", "tag": "Door", "components": [{"type": "Door", "fields": {"key": "Crate"}}]},
+    {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"scaleMode": 0}}], "children": [
+      {"name": "Button", "components": [{"type": "RectTransform",
+        "fields": {"anchoredPosition": [100, 50], "sizeDelta": [200, 80]}}]}]},
+    {"name": "Crate", "tag": "Crate"}, {"name": "Crate2", "tag": "Crate"},
+    {"name": "Crate3", "tag": "Crate", "active": false}]})";
+
+class Scenarios : public ::testing::Test {
+protected:
+    Scenarios() {
+        content.Write("manifest.json", R"({"scenes": [
+  {"index": 0, "name": "menu", "file": "scenes/menu.json"},
+  {"index": 1, "name": "selection", "file": "scenes/menu.json"}]})");
+        content.Write("scenes/menu.json", R"({"objects": [{"name": "Title"}]})");
+        options.assetsRoot = content.Root();
+    }
+    ScenarioTotals Run(const std::vector<std::string>& texts) {
+        std::vector<std::string> files;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            files.push_back(content.Path("scenario" + std::to_string(i) + ".json"));
+            content.Write("scenario" + std::to_string(i) + ".json", texts[i]);
+        }
+        output.str("");
+        return RunScenarioFiles(files, options, output);
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(output.str());
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+
+    TempContent content;
+    ScenarioOptions options;
+    std::ostringstream output;
+};
+
+TEST_F(Scenarios, APassingFixtureUsesEveryKindOfStep) {
+    std::string scenario = R"({"scenario": "every step", "labels": ["testing"], "seed": 7,
+  "store": {"myCash": 100, "volume": 0.5, "name": "Ann"},
+  "scene": )" + std::string(kFixtureScene) + R"(,
+  "steps": [
+    {"frames": 2},
+    {"expect": "scene", "equals": "hall"},
+    {"expect": "scene", "equals": -1},
+    {"expect": "store", "key": "myCash", "equals": 100},
+    {"expect": "store", "key": "volume", "equals": 0.5},
+    {"expect": "store", "key": "name", "equals": "Ann"},
+    {"expect": "field", "object": "Door", "field": "key", "equals": "Crate"},
+    {"call": "Open", "object": "Door"},
+    {"expect": "value", "name": "Door.isOpen", "equals": true},
+    {"expect": "text", "object": "Door", "equals": "open"},
+    {"call": "Knock", "tag": "Door", "component": "Door", "arg": 3},
+    {"expect": "field", "tag": "Door", "field": "knocks", "equals": 3},
+    {"expect": "log", "contains": "Door knocked 3", "count": 1},
+    {"expect": "noLog", "contains": "Door knocked 4"},
+    {"set": "speed", "object": "Door", "value": 6},
+    {"set": "Door.opened", "value": 7},
+    {"read": "Door.opened"},
+    {"read": "speed", "object": "Door"},
+    {"expect": "value", "name": "Door.opened", "equals": 7},
+    {"seconds": 0.5},
+    {"expect": "position", "object": "Door", "equals": [3, 0, 0], "tolerance": 0.01},
+    {"press": "escape"},
+    {"keyDown": "esc"}, {"frames": 1}, {"keyUp": "esc"}, {"frames": 1},
+    {"expect": "field", "object": "Door", "field": "escapes", "equals": 2},
+    {"set": "speed", "object": "Door", "value": 0},
+    {"tap": "Crate"},
+    {"expect": "field", "object": "Door", "field": "lastTap", "equals": [640, 360]},
+    {"tap": "Canvas/Button"},
+    {"expect": "field", "object": "Door", "field": "lastTap", "equals": [740, 410]},
+    {"tap": {"screen": [10, 20]}},
+    {"expect": "field", "object": "Door", "field": "taps", "equals": 3},
+    {"expect": "field", "object": "Door", "field": "lastTap", "equals": [10, 20]},
+    {"expect": "active", "object": "Crate3", "equals": false},
+    {"expect": "exists", "object": "Nothing", "equals": false},
+    {"expect": "count", "tag": "Crate", "equals": 2},
+    {"call": "Freeze", "object": "Door"},
+    {"expect": "timeScale", "equals": 0},
+    {"load": "selection"},
+    {"expect": "scene", "equals": 1},
+    {"expect": "exists", "object": "Title", "equals": true},
+    {"expect": "value", "name": "Door.isOpen", "equals": true, "_note": "game-wide values outlive scenes"}
+  ]})";
+    ScenarioTotals t = Run({scenario});
+    EXPECT_EQ(t.failed, 0) << output.str();
+    EXPECT_EQ(t.passed, 25);
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 3u) << output.str();
+    EXPECT_NE(lines[0].find("step 17: Door.opened = 7"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("step 18: Door Door.speed = 6"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines.back(), "25 passed, 0 failed");
+}
+
+TEST_F(Scenarios, FailedExpectationsPrintOneLineEachAndTheCommandExitsNonZero) {
+    const std::string file = content.Path("failing.json");
+    content.Write("failing.json", R"({"scene": "menu", "steps": [
+  {"expect": "scene", "equals": "menu"},
+  {"expect": "store", "key": "myCash", "equals": 5},
+  {"frames": 1},
+  {"expect": "exists", "object": "Title", "equals": false}]})");
+    testing::internal::CaptureStdout();
+    int status = velmora::RunScenario({"--assets", content.Root(), file});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find(file + ": step 2 (expect store): store 'myCash': expected 5, saw 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(file + ": step 4 (expect exists): object 'Title' exists: expected false, saw true\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(out.size() > 20 && out.substr(out.size() - 20) == "\n1 passed, 2 failed\n") << out;
+
+    content.Write("passing.json", R"({"scene": 0, "steps": [{"expect": "scene", "equals": "menu"}]})");
+    testing::internal::CaptureStdout();
+    status = velmora::RunScenario({"--assets", content.Root(), content.Path("passing.json")});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 passed, 0 failed\n");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(Scenarios, EachFileStartsWithGameWideValuesStoreAndLogAfresh) {
+    const std::string scene = std::string(R"("scene": )") + kFixtureScene;
+    ScenarioTotals t = Run({
+        "{" + scene + R"(, "store": {"myCash": 9}, "steps": [{"call": "Open", "object": "Door"},
+            {"call": "Knock", "object": "Door", "arg": 1}]})",
+        "{" + scene + R"(, "steps": [{"expect": "value", "name": "Door.isOpen", "equals": false},
+            {"expect": "value", "name": "Door.opened", "equals": 0},
+            {"expect": "store", "key": "myCash", "equals": 0},
+            {"expect": "noLog", "contains": "Door knocked"}]})",
+    });
+    EXPECT_EQ(t.failed, 0) << output.str();
+    EXPECT_EQ(t.passed, 4);
+}
+
+TEST_F(Scenarios, StepsThatCannotBeCarriedOutCountAsFailures) {
+    const std::string scene = std::string(R"("scene": )") + kFixtureScene;
+    struct Case {
+        const char* steps;
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"([{"jump": 3}])", "step 1 (?): no action"},
+        {R"([{"call": "Open", "object": "Window"}])", "step 1 (call): no object 'Window' in the scene"},
+        {R"([{"call": "Close", "object": "Door"}])", "no component on 'Door' has a public method named 'Close'"},
+        {R"([{"call": "Knock", "object": "Door", "arg": "twice"}])", "Door.Knock: expected a int value, got \"twice\""},
+        {R"([{"press": "hyperspace"}])", "step 1 (press): unknown key name \"hyperspace\""},
+        {R"([{"expect": "store", "key": "a", "equal": 1}])", "unknown key 'equal' for expect"},
+        {R"([{"expect": "weather", "equals": 1}])", "unknown expectation 'weather'"},
+        {R"([{"tap": "Crate3"}])", "'Crate3' is not active and cannot be tapped"},
+        {R"([{"load": {"objects": [{"name": "A"}]}}, {"tap": "A"}])",
+         "cannot tap 'A': it is not an interface element and no enabled camera is tagged MainCamera"},
+        {R"([{"set": "Door.nothing", "value": 1}])", "no game-wide value 'Door.nothing' is registered"},
+        {R"([{"load": "level9"}, {"expect": "scene", "equals": "level9"}])",
+         "step 1 (load): the scene was not entered: Scenes: no scene is named 'level9'"},
+        {R"([{"load": {"objects": [{"name": "A", "components": [{"type": "Nope"}]}]}}])",
+         "component 'Nope': unknown component type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        ScenarioTotals t = Run({"{" + scene + R"(, "steps": )" + c.steps + "}"});
+        EXPECT_EQ(t.failed, 1) << output.str();
+        EXPECT_EQ(t.passed, 0);
+        EXPECT_NE(output.str().find(c.line), std::string::npos) << output.str();
+    }
+    ScenarioTotals t = Run({"{\"steps\": [}"});
+    EXPECT_EQ(t.failed, 1);
+    EXPECT_NE(output.str().find("scenario0.json:1:12: malformed JSON"), std::string::npos) << output.str();
+}
+
+} // namespace
