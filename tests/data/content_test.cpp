@@ -326,8 +326,9 @@ TEST_F(Build, CreatesObjectsWithPlacementFieldsAndReferences) {
     GameObject* copy = world.Instantiate(*p.prefab);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Name(), "Bullet(Clone)");
+    ObjectRef prefab = p.prefab;
     world.Clear();
-    EXPECT_FALSE(p.prefab) << "the scene's templates go with it";
+    EXPECT_FALSE(prefab) << "the scene's templates go with it";
 }
 
 TEST_F(Build, TemplateCopiesTakeOverridesAndKeepTheirOwnReferences) {
