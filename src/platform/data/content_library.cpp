@@ -320,7 +320,7 @@ size_t ContentLibrary::ValidateAll(ProblemList& problems) {
     std::error_code ec;
     for (const ManifestEntry& e : m.scenes) {
         if (!fs::is_regular_file(FullPath(e.file), ec)) continue; // reported with the manifest
-        seen.insert(fs::weakly_canonical(FullPath(e.file), ec).string());
+        if (!seen.insert(fs::weakly_canonical(FullPath(e.file), ec).string()).second) continue;
         ParseSceneFile(e.file, problems);
         ++files;
     }

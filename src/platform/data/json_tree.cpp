@@ -57,6 +57,7 @@ struct TrackingIterator {
 class TreeBuilder {
 public:
     using json = nlohmann::json;
+    static constexpr size_t kMaxDepth = 256;
 
     TreeBuilder(std::string_view text, const std::string& file, ProblemList& problems)
         : begin_(text.data()), cursor_(text.data()), file_(file), problems_(problems) {}
@@ -166,6 +167,15 @@ private:
         return true;
     }
     bool Open(Node::Type type) {
+        if (stack_.size() >= kMaxDepth) {
+            ContentProblem p;
+            p.kind = ProblemKind::MalformedJson;
+            p.file = file_;
+            p.line = Line();
+            p.detail = "arrays and objects nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            problems_.push_back(std::move(p));
+            return false; // stops the parser
+        }
         Frame f;
         f.node.type = type;
         f.node.line = Line();
