@@ -111,6 +111,8 @@ int RunScenario(const Args& args) {
     std::optional<std::string> root = FindAssets(assets);
     if (!root) return 2;
 
+    // options.install is where the game's whole engine set-up plugs in (systems, store, scenes);
+    // without it scenarios get the core world, a fresh store and a scene manager.
     platform::ScenarioOptions options;
     options.assetsRoot = *root;
     options.echoLog = echoLog;

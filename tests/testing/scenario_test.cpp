@@ -9,6 +9,9 @@
 #include "data/temp_content.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/content_library.h"
+#include "platform/scenes/scene_manager.h"
+#include "platform/store/store.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/testing/scenario_runner.h"
 
@@ -197,6 +200,32 @@ TEST_F(Scenarios, EachFileStartsWithGameWideValuesStoreAndLogAfresh) {
     });
     EXPECT_EQ(t.failed, 0) << output.str();
     EXPECT_EQ(t.passed, 4);
+}
+
+TEST_F(Scenarios, AnInstallHookMayBringItsOwnStoreAndSceneManager) {
+    struct Engine {
+        explicit Engine(World& world, const std::string& root) : content(root), scenes(world, content) {
+            ProblemList problems;
+            content.LoadManifest(problems);
+            store.SetInt("fromHook", 1);
+            world.SetService<Store>(&store);
+        }
+        Store store = Store::OpenInMemory();
+        ContentLibrary content;
+        SceneManager scenes;
+    };
+    uint64_t entered = 0;
+    options.install = [&](World& world) {
+        auto engine = std::make_shared<Engine>(world, content.Root());
+        return std::shared_ptr<void>(engine.get(), [engine, &entered](void*) { entered = engine->scenes.ScenesEntered(); });
+    };
+    ScenarioTotals t = Run({R"({"scene": "selection", "store": {"cash": 5}, "steps": [
+        {"expect": "store", "key": "fromHook", "equals": 1},
+        {"expect": "store", "key": "cash", "equals": 5},
+        {"expect": "scene", "equals": 1}]})"});
+    EXPECT_EQ(t.failed, 0) << output.str();
+    EXPECT_EQ(t.passed, 3);
+    EXPECT_EQ(entered, 1u) << "the hook's scene manager loaded the scene";
 }
 
 TEST_F(Scenarios, StepsThatCannotBeCarriedOutCountAsFailures) {

@@ -45,6 +45,9 @@ public:
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
+    /// The content the scenes come from (inline scenes are parsed against it too).
+    ContentLibrary& Content() { return content_; }
+
     // ---- build order ----
     int SceneCount() const;
     /// Build index of the scene with this name, or -1.

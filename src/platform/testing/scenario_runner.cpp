@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -137,14 +138,20 @@ public:
                                                       "scenario, labels, seed, store, scene, steps");
         }
 
+        // The install hook may bring its own store and scene manager (the game's whole engine
+        // does); whatever it leaves out, the runner provides.
         World world(seed);
-        Store storeService = Store::OpenInMemory();
-        world.SetService<Store>(&storeService);
         std::shared_ptr<void> systems = options_.install ? options_.install(world) : nullptr;
-        SceneManager scenes(world, content_);
+        std::optional<Store> ownStore;
+        if (!world.Service<Store>()) {
+            ownStore.emplace(Store::OpenInMemory());
+            world.SetService<Store>(&*ownStore);
+        }
+        std::unique_ptr<SceneManager> ownScenes;
+        if (!world.Service<SceneManager>()) ownScenes = std::make_unique<SceneManager>(world, content_);
         world_ = &world;
-        store_ = &storeService;
-        scenes_ = &scenes;
+        store_ = world.Service<Store>();
+        scenes_ = world.Service<SceneManager>();
 
         step_ = "setup";
         bool ok = true;
@@ -156,6 +163,9 @@ public:
                 if (!Step(steps->items[i])) break; // a scene that would not load: the rest would mislead
             }
         world.Clear();
+        ownScenes.reset();
+        systems.reset();
+        if (ownStore) world.SetService<Store>(nullptr);
         world_ = nullptr;
     }
 
@@ -281,7 +291,7 @@ private:
             scenes_->LoadSceneNow(static_cast<int>(a.integer));
         } else if (a.type == Type::Object) {
             ProblemList problems;
-            auto scene = content_.ParseSceneNode(a, file_, problems);
+            auto scene = scenes_->Content().ParseSceneNode(a, file_, problems);
             if (!scene) {
                 for (const ContentProblem& p : problems) out_ << FormatProblem(p) << "\n";
                 Fail(step_ + " (scene)", "the inline scene has " + std::to_string(problems.size()) + " problem" +

@@ -30,6 +30,8 @@ struct ScenarioOptions {
     std::string assetsRoot;  // the content folder (holds manifest.json)
     /// Adds the engine's frame systems and services to a scenario's world (physics, interface,
     /// animation...): the same set-up the game uses. What it returns is kept until the scenario ends.
+    /// When it sets the world's Store or SceneManager service, the scenario uses those; otherwise
+    /// it brings a fresh in-memory store and its own scene manager.
     std::function<std::shared_ptr<void>(World&)> install;
     /// Where taps land; TapPoint when empty.
     std::function<bool(World&, const GameObject&, Vec2&, std::string&)> tapPoint;
