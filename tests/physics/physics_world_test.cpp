@@ -258,6 +258,46 @@ TEST(PhysicsLayers, MatrixDecidesContactsAndTriggers) {
     }
 }
 
+TEST(PhysicsLayers, BodiesOfOneGroupNeitherTouchNorTrigger) {
+    // A crate overlapping a kinematic part and a trigger part of its own group is
+    // left alone by both; a crate of another group is pushed out and triggers.
+    for (uint32_t crateGroup : {7u, 0u}) {
+        SCOPED_TRACE(crateGroup == 7 ? "same group" : "no group");
+        PhysicsWorld world({.gravity = {}});
+        BodyDesc crate = BoxDesc("crate", {}, {0.5f, 0.5f, 0.5f}, MotionType::Dynamic, 1);
+        crate.group = crateGroup;
+        const BodyId c = world.CreateBody(crate);
+        BodyDesc part = BoxDesc("part", {0.6f, 0, 0}, {0.5f, 0.5f, 0.5f}, MotionType::Kinematic, 2);
+        part.group = 7;
+        world.CreateBody(part);
+        BodyDesc sensor = SphereDesc("sensor", {}, 0.2f, MotionType::Kinematic, 3);
+        sensor.group = 7;
+        sensor.trigger = true;
+        world.CreateBody(sensor);
+        size_t triggers = 0, contacts = 0;
+        for (int i = 0; i < 20; ++i) {
+            world.Step(kStep);
+            triggers += world.TriggerEvents().size();
+            contacts += world.CollisionEvents().size();
+        }
+        if (crateGroup == 7) {
+            EXPECT_EQ(triggers + contacts, 0u);
+            EXPECT_EQ(world.GetPosition(c), Vec3{});
+        } else {
+            EXPECT_EQ(triggers, 1u);
+            EXPECT_EQ(contacts, 1u);
+            EXPECT_LT(world.GetPosition(c).x, -0.1f);
+        }
+    }
+    log::Quiet quiet;
+    BodyDesc bad = BoxDesc("crate-9", {}, {0.5f, 0.5f, 0.5f});
+    bad.group = kMaxBodyGroup;
+    PhysicsWorld world;
+    log::Clear();
+    EXPECT_TRUE(world.CreateBody(bad).IsNull());
+    EXPECT_TRUE(log::Contains("crate-9") && log::Contains("group"));
+}
+
 // --- casts ---
 
 // Along +z from the origin: a trigger, a box on the ignore-raycast layer, a box on
@@ -304,7 +344,7 @@ TEST_F(PhysicsCast, RaycastReturnsTheNearestAcceptedHit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::optional<RaycastHit> hit = world_.Raycast(c.query);
+        const std::optional<BodyHit> hit = world_.Raycast(c.query);
         if (c.key == 0) {
             EXPECT_FALSE(hit.has_value());
             continue;
@@ -319,16 +359,16 @@ TEST_F(PhysicsCast, RaycastReturnsTheNearestAcceptedHit) {
 
 TEST_F(PhysicsCast, LinecastAndRaycastAll) {
     EXPECT_FALSE(world_.Linecast({0, 0, 0}, {0, 0, 9}, kDefaultRaycastLayers, false).has_value());
-    std::optional<RaycastHit> wall = world_.Linecast({0, 0, 0}, {0, 0, 12}, kDefaultRaycastLayers, false);
+    std::optional<BodyHit> wall = world_.Linecast({0, 0, 0}, {0, 0, 12}, kDefaultRaycastLayers, false);
     ASSERT_TRUE(wall.has_value());
     EXPECT_EQ(wall->body, wall_);
     EXPECT_NEAR(wall->distance, 9.5f, 1e-3f);
-    std::optional<RaycastHit> back = world_.Linecast({0, 0, 30}, {0, 0, 0});
+    std::optional<BodyHit> back = world_.Linecast({0, 0, 30}, {0, 0, 0});
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->body, far_);
     EXPECT_NEAR(back->point.z, 20.5f, 1e-3f);
 
-    std::vector<RaycastHit> hits;
+    std::vector<BodyHit> hits;
     ASSERT_EQ(world_.RaycastAll({}, hits), 3u);
     EXPECT_EQ(hits[0].userKey, 3u);
     EXPECT_EQ(hits[1].userKey, 10u);
@@ -383,7 +423,7 @@ TEST(PhysicsShape, CentreScaleAndRotationPlaceTheSurface) {
         // The body's pose is the owner's, not the shape's centre.
         EXPECT_NEAR(Distance(world.GetPosition(id), c.position), 0.0f, 1e-5f);
         EXPECT_NEAR(Angle(world.GetRotation(id), c.rotation), 0.0f, 1e-2f);
-        const std::optional<RaycastHit> hit = world.Raycast({.origin = c.origin, .direction = c.direction});
+        const std::optional<BodyHit> hit = world.Raycast({.origin = c.origin, .direction = c.direction});
         if (c.distance < 0) {
             EXPECT_FALSE(hit.has_value());
             continue;
@@ -452,7 +492,7 @@ TEST(PhysicsBody, KinematicAtRestAndGravityOffStayPut) {
         EXPECT_NEAR(Distance(world.GetPosition(arrow), held), 0.0f, 1e-6f);
         EXPECT_NEAR(Length(world.GetVelocity(arrow)), 0.0f, 1e-6f);
         // The simulation agrees: a ray from above meets the top of the ball.
-        const std::optional<RaycastHit> hit = world.Raycast({.origin = held + Vec3{0, 5, 0}, .direction = {0, -1, 0}});
+        const std::optional<BodyHit> hit = world.Raycast({.origin = held + Vec3{0, 5, 0}, .direction = {0, -1, 0}});
         ASSERT_TRUE(hit.has_value());
         EXPECT_NEAR(hit->distance, 4.9f, 1e-3f);
     }
@@ -577,7 +617,7 @@ TEST(PhysicsWorldSteadyState, StepsAndCastsAllocateNothing) {
     sweep.trigger = true;
     const BodyId sensor = world.CreateBody(sweep);
     const BodyId dropped = world.CreateBody(BoxDesc("dropped", {25, 2, 0}, {0.3f, 0.3f, 0.3f}, MotionType::Dynamic, 101));
-    std::vector<RaycastHit> hits;
+    std::vector<BodyHit> hits;
 
     size_t events = 0;
     auto run = [&](int steps) {

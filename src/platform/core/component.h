@@ -49,6 +49,9 @@ public:
     bool IsActiveAndEnabled() const;
     /// False once the component or its object has been destroyed (calls are then ignored).
     bool Alive() const { return !destroyed_; }
+    /// True from the moment it or its object was handed to World::Destroy (it goes at the
+    /// end of the frame); systems that call hooks skip such components, as the frame does.
+    bool DestroyRequested() const { return dying_ || destroyed_; }
 
     // ---- shortcuts to the world's services ----
     const Clock& Time() const;

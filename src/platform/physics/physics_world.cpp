@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include "platform/core/log.h"
@@ -20,17 +22,56 @@ namespace {
 constexpr int kLayerBits = 0x1F;
 constexpr int kTriggerBit = 1 << 5;
 constexpr int kDynamicBit = 1 << 6;
+constexpr int kGroupShift = 8; // the body group takes the bits above
+static_assert(kMaxBodyGroup <= (1u << (31 - kGroupShift)), "groups must fit the second user index");
 
 constexpr float kMaxMargin = 0.04f; // Bullet's usual convex margin, units
 
 std::atomic<uint64_t> gBulletAllocations{0};
 
+// Bullet's broadphase moves a body's node from one tree to the other when the body
+// starts or stops moving (a crate falling asleep, a sleeper woken), freeing a node
+// and taking another, and it keeps only one spare. Small blocks are therefore kept
+// on free lists by size and handed out again, so a scene whose bodies sleep and
+// wake takes no new memory once warm. Class c holds blocks of at least c * 16 bytes.
+constexpr size_t kBlockGrain = 16;
+constexpr size_t kSmallClasses = 16; // blocks up to 256 bytes
+struct FreeBlock {
+    FreeBlock* next;
+};
+std::mutex gBlockMutex;
+FreeBlock* gFreeBlocks[kSmallClasses + 1] = {};
+
 void* CountingAlloc(size_t size) {
+    const size_t c = (size + kBlockGrain - 1) / kBlockGrain;
+    if (c <= kSmallClasses) {
+        {
+            std::lock_guard<std::mutex> lock(gBlockMutex);
+            if (FreeBlock* b = gFreeBlocks[c]) {
+                gFreeBlocks[c] = b->next;
+                return b;
+            }
+        }
+        size = std::max<size_t>(c, 1) * kBlockGrain;
+    }
     gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size);
 }
 
-void CountingFree(void* block) { std::free(block); }
+void CountingFree(void* block) {
+    if (!block) return;
+    // Blocks taken before the counter was installed come back here too; their
+    // usable size says which class they can serve.
+    const size_t c = malloc_usable_size(block) / kBlockGrain;
+    if (c >= 1 && c <= kSmallClasses) {
+        std::lock_guard<std::mutex> lock(gBlockMutex);
+        auto* b = static_cast<FreeBlock*>(block);
+        b->next = gFreeBlocks[c];
+        gFreeBlocks[c] = b;
+        return;
+    }
+    std::free(block);
+}
 
 void InstallAllocationCounter() {
     // Bullet's default functions are malloc and free too, so blocks taken before
@@ -69,6 +110,7 @@ struct PairFilter final : btOverlapFilterCallback {
         int fa = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
         int fb = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
         if (!LayerMaskHas(layerMatrix[fa & kLayerBits], fb)) return false;
+        if ((fa >> kGroupShift) != 0 && (fa >> kGroupShift) == (fb >> kGroupShift)) return false;
         return ((fa | fb) & (kTriggerBit | kDynamicBit)) != 0;
     }
 };
@@ -211,6 +253,7 @@ struct Body {
     bool warned = false; // a bad call on this body was already reported
     MotionType motion = MotionType::Static;
     int layer = 0;
+    uint32_t group = 0;
     float mass = 1.0f;
     uint64_t userKey = 0;
     AxisLock freeze;
@@ -289,6 +332,8 @@ void DescribeProblem(const BodyDesc& d, char* out, size_t size) {
         std::snprintf(out, size, "mass %g must be positive", d.mass);
     } else if (d.layer < 0 || d.layer >= kLayerCount) {
         std::snprintf(out, size, "layer %d is outside 0..31", d.layer);
+    } else if (d.group >= kMaxBodyGroup) {
+        std::snprintf(out, size, "group %u is not below %u", d.group, kMaxBodyGroup);
     } else if (!std::isfinite(d.friction) || !std::isfinite(d.restitution)) {
         std::snprintf(out, size, "friction %g or restitution %g is not finite", d.friction, d.restitution);
     }
@@ -398,7 +443,8 @@ struct PhysicsWorld::Impl {
     }
 
     int FilterBits(const Body& b) const {
-        return b.layer | (b.trigger ? kTriggerBit : 0) | (b.motion == MotionType::Dynamic ? kDynamicBit : 0);
+        return b.layer | (b.trigger ? kTriggerBit : 0) | (b.motion == MotionType::Dynamic ? kDynamicBit : 0) |
+               static_cast<int>(b.group << kGroupShift);
     }
 
     // Sets Bullet's flags, mass and gravity from the body's record. The body must be
@@ -491,7 +537,7 @@ struct PhysicsWorld::Impl {
 
     bool MakeRay(const RaycastQuery& q, CastRay& ray);
     bool RayHitsBody(const btCollisionObject& object, const CastRay& ray, float maxT, float& t, Vec3& normal) const;
-    void CastThrough(const CastRay& ray, std::vector<RaycastHit>* all, std::optional<RaycastHit>& nearest);
+    void CastThrough(const CastRay& ray, std::vector<BodyHit>* all, std::optional<BodyHit>& nearest);
 
     // Bullet keeps a manifold's old points while the bodies sink deeper into each
     // other: right for solids, which never sink far, but it would hold a body
@@ -624,6 +670,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     b.warned = false;
     b.motion = desc.motion;
     b.layer = desc.layer;
+    b.group = desc.group;
     b.mass = desc.motion == MotionType::Static ? 0.0f : desc.mass;
     b.userKey = desc.userKey;
     b.freeze = desc.freezeRotation;
@@ -978,13 +1025,13 @@ bool PhysicsWorld::Impl::RayHitsBody(const btCollisionObject& object, const Cast
 
 // Walks the broadphase along the ray and tests every accepted body it crosses:
 // all hits into `all`, or, without it, the nearest into `nearest`.
-void PhysicsWorld::Impl::CastThrough(const CastRay& ray, std::vector<RaycastHit>* all,
-                                     std::optional<RaycastHit>& nearest) {
+void PhysicsWorld::Impl::CastThrough(const CastRay& ray, std::vector<BodyHit>* all,
+                                     std::optional<BodyHit>& nearest) {
     struct Visitor final : btBroadphaseRayCallback {
         const Impl* world = nullptr;
         const CastRay* ray = nullptr;
-        std::vector<RaycastHit>* all = nullptr;
-        std::optional<RaycastHit>* nearest = nullptr;
+        std::vector<BodyHit>* all = nullptr;
+        std::optional<BodyHit>* nearest = nullptr;
 
         bool process(const btBroadphaseProxy* proxy) override {
             if (!AcceptsForCast(proxy, ray->layerMask, ray->hitTriggers)) return true;
@@ -995,7 +1042,7 @@ void PhysicsWorld::Impl::CastThrough(const CastRay& ray, std::vector<RaycastHit>
             Vec3 normal;
             if (!world->RayHitsBody(*object, *ray, maxT, t, normal)) return true;
             const auto slot = static_cast<uint32_t>(object->getUserIndex());
-            const RaycastHit hit{world->IdOf(slot), world->bodies[slot].userKey, ray->origin + ray->direction * t,
+            const BodyHit hit{world->IdOf(slot), world->bodies[slot].userKey, ray->origin + ray->direction * t,
                                  normal, t};
             if (all) all->push_back(hit);
             else *nearest = hit;
@@ -1014,27 +1061,27 @@ void PhysicsWorld::Impl::CastThrough(const CastRay& ray, std::vector<RaycastHit>
     broadphase.rayTest(ToBt(ray.origin), ToBt(ray.origin + d * ray.length), visitor);
 }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const RaycastQuery& query) const {
-    std::optional<RaycastHit> nearest;
+std::optional<BodyHit> PhysicsWorld::Raycast(const RaycastQuery& query) const {
+    std::optional<BodyHit> nearest;
     CastRay ray;
     if (impl_->MakeRay(query, ray)) impl_->CastThrough(ray, nullptr, nearest);
     return nearest;
 }
 
-std::optional<RaycastHit> PhysicsWorld::Linecast(Vec3 from, Vec3 to, uint32_t layerMask, bool hitTriggers) const {
+std::optional<BodyHit> PhysicsWorld::Linecast(Vec3 from, Vec3 to, uint32_t layerMask, bool hitTriggers) const {
     const float length = Distance(from, to);
     if (!(length > 0)) return std::nullopt; // a point crosses nothing (and NaN falls out here too)
     return Raycast({.origin = from, .direction = to - from, .maxDistance = length, .layerMask = layerMask,
                     .hitTriggers = hitTriggers});
 }
 
-size_t PhysicsWorld::RaycastAll(const RaycastQuery& query, std::vector<RaycastHit>& hits) const {
+size_t PhysicsWorld::RaycastAll(const RaycastQuery& query, std::vector<BodyHit>& hits) const {
     hits.clear();
-    std::optional<RaycastHit> unused;
+    std::optional<BodyHit> unused;
     CastRay ray;
     if (!impl_->MakeRay(query, ray)) return 0;
     impl_->CastThrough(ray, &hits, unused);
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(hits.begin(), hits.end(), [](const BodyHit& a, const BodyHit& b) { return a.distance < b.distance; });
     return hits.size();
 }
 

@@ -36,6 +36,7 @@ inline constexpr int kLayerCount = 32;
 inline constexpr int kIgnoreRaycastLayer = 2;     // skipped by casts unless a mask names it
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 inline constexpr uint32_t kDefaultRaycastLayers = kAllLayers & ~(1u << kIgnoreRaycastLayer);
+inline constexpr uint32_t kMaxBodyGroup = 1u << 23;
 
 enum class ShapeType : uint8_t { Box, Sphere, Capsule, Mesh };
 
@@ -84,6 +85,9 @@ struct BodyDesc {
     Quat rotation;
     uint64_t userKey = 0;                // returned in events and hits
     int layer = 0;                       // 0..31
+    // Bodies sharing a non-zero group never touch or trigger each other: the parts
+    // of one rigid body. Below kMaxBodyGroup.
+    uint32_t group = 0;
     bool trigger = false;                // reports overlaps, never pushes or is pushed
     bool enabled = true;                 // a disabled body is out of the simulation and of casts
     bool useGravity = true;
@@ -137,7 +141,7 @@ struct RaycastQuery {
 };
 // A ray that starts inside a box, sphere or capsule does not hit that shape.
 
-struct RaycastHit {
+struct BodyHit {
     BodyId body;
     uint64_t userKey = 0;
     Vec3 point;
@@ -228,21 +232,22 @@ public:
     // --- casts (enabled bodies only) ---
 
     /// The nearest body along the ray, if any.
-    std::optional<RaycastHit> Raycast(const RaycastQuery& query) const;
+    std::optional<BodyHit> Raycast(const RaycastQuery& query) const;
     /// The nearest body on the segment from `from` to `to`.
-    std::optional<RaycastHit> Linecast(Vec3 from, Vec3 to, uint32_t layerMask = kDefaultRaycastLayers,
+    std::optional<BodyHit> Linecast(Vec3 from, Vec3 to, uint32_t layerMask = kDefaultRaycastLayers,
                                        bool hitTriggers = true) const;
     /// Every body along the ray, nearest first, one hit per body, into `hits`
     /// (cleared first; its capacity is reused). Returns the count.
-    size_t RaycastAll(const RaycastQuery& query, std::vector<RaycastHit>& hits) const;
+    size_t RaycastAll(const RaycastQuery& query, std::vector<BodyHit>& hits) const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-/// Heap blocks the physics library has taken since the first world was made: the
-/// debug overlay's allocation counter, and the check that a running scene takes none.
+/// Heap blocks the physics library has taken since the first world was made (small
+/// blocks it gave back are kept and reused, and not counted again): the debug
+/// overlay's allocation counter, and the check that a running scene takes none.
 uint64_t PhysicsAllocationCount();
 
 } // namespace platform
