@@ -15,9 +15,7 @@
 #include "platform/ui/gui.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
-#if VELMORA_FRONTEND_HAS_DATA
 #include "platform/data/asset_registry.h"
-#endif
 
 namespace frontend {
 
@@ -48,15 +46,11 @@ Vec2 RadialEdgePoint(float angle, float hw, float hh) {
 
 uint32_t InterfacePainter::TextureOf(platform::World& world, platform::Texture t) {
     if (!t) return textures_.White().id;
-#if VELMORA_FRONTEND_HAS_DATA
     if (platform::AssetRegistry* registry = world.Service<platform::AssetRegistry>()) {
         const std::string& path = registry->PathOf(platform::AssetKind::Texture, t.id);
         if (!path.empty())
             if (const GlTexture g = textures_.FromFile(path)) return g.id;
     }
-#else
-    (void)world;
-#endif
     return textures_.White().id;
 }
 

@@ -39,9 +39,9 @@ MeshData BuildPrimitive(Primitive p);
 
 MeshData BuildBox();
 /// `segments` around the Y axis (>= 3), `rings` from pole to pole (>= 2).
-MeshData BuildSphere(int segments = 24, int rings = 16);
+MeshData BuildSphere(int segments = 16, int rings = 10);
 /// `segments` around Y (>= 3), `capRings` per hemisphere (>= 1).
-MeshData BuildCapsule(int segments = 24, int capRings = 6);
+MeshData BuildCapsule(int segments = 16, int capRings = 4);
 MeshData BuildCylinder(int segments = 24);
 /// `cells` per side (>= 1): a finer plane gives the point lights more vertices to work with.
 MeshData BuildPlane(int cells = 10);

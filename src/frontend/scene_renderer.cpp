@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "frontend/gl_program.h"
@@ -16,9 +17,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#if VELMORA_FRONTEND_HAS_DATA
 #include "platform/data/asset_registry.h"
-#endif
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -34,47 +33,59 @@ using platform::Vec3;
 
 namespace {
 
-constexpr int kMaxLights = 8; // per draw: the strongest that reach the object
+constexpr int kMaxPointLights = 4;  // per object: the strongest that reach it
+constexpr int kMaxFrameLights = 32; // point lights that reach the view, per camera
+constexpr int kMaxSuns = 2;
 
-// Lit meshes. Lighting is per vertex (the software rasteriser's budget goes to
-// pixels); primitives are tessellated finely enough for point lights to read.
+// Lit meshes, forward shaded and drawn instanced: one draw per mesh and
+// texture, the placement, colour and chosen lights of each object riding in
+// per-instance attributes. Under the software rasteriser every draw and state
+// change costs the submitting thread dearly, and pixels cost all cores:
+// ambient and suns (constant over a flat face) are lit per vertex, point
+// lights per pixel (a street lamp draws a round pool on a coarse face).
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec3 iEmission;
+layout(location = 12) in vec4 iLights; // indices into the frame's point lights, -1 for none
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform vec3 uCameraPos;
-uniform vec3 uAmbient;
 uniform float uFogDensity;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];   // w 0: xyz is the direction toward a sun; w 1: a point light's position
-uniform vec4 uLightColor[8]; // rgb: colour times intensity; a: range
-out vec3 vLight;
+uniform vec3 uAmbient;
+uniform int uSunCount;
+uniform vec4 uSunDir[2];   // toward the light
+uniform vec3 uSunColor[2]; // colour times intensity
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vSunLight;
 out vec2 vUv;
 out float vFog;
+flat out vec4 vColor;
+flat out vec3 vEmission;
+flat out ivec4 vLights;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vec3 n = normalize(uNormalMat * aNormal);
-    vec3 light = uAmbient;
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 l;
-        float att = 1.0;
-        if (uLightPos[i].w == 0.0) {
-            l = uLightPos[i].xyz;
-        } else {
-            vec3 d = uLightPos[i].xyz - world.xyz;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            float r = dist / max(uLightColor[i].a, 1e-4);
-            att = clamp(1.0 - r * r, 0.0, 1.0);
-            att *= att;
-        }
-        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
-    }
-    vLight = light;
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    // Sky above, ground bounce below: faces of one colour still read as shapes.
+    vec3 light = uAmbient * (0.75 + 0.25 * n.y);
+    for (int i = 0; i < uSunCount; ++i) light += uSunColor[i] * max(dot(n, uSunDir[i].xyz), 0.0);
+    vSunLight = light;
+    vWorld = world.xyz;
+    vNormal = n;
     vUv = aUv;
+    vColor = iColor;
+    vEmission = iEmission;
+    vLights = ivec4(iLights);
     float f = uFogDensity * length(world.xyz - uCameraPos);
     vFog = 1.0 - exp(-f * f);
     gl_Position = uViewProj * world;
@@ -82,17 +93,33 @@ void main() {
 )";
 
 const char* kLitFragment = R"(#version 330 core
-in vec3 vLight;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vSunLight;
 in vec2 vUv;
 in float vFog;
+flat in vec4 vColor;
+flat in vec3 vEmission;
+flat in ivec4 vLights;
 uniform sampler2D uTex;
-uniform vec4 uColor;
-uniform vec3 uEmission;
+uniform int uTextured;
 uniform vec3 uFogColor;
+uniform vec4 uLightPos[32];   // point lights: position, w = 1 / range^2
+uniform vec3 uLightColor[32]; // colour times intensity
 out vec4 fragColor;
 void main() {
-    vec4 base = texture(uTex, vUv) * uColor;
-    vec3 c = base.rgb * vLight + uEmission;
+    vec3 n = normalize(vNormal);
+    vec3 light = vSunLight;
+    for (int i = 0; i < 4; ++i) {
+        int k = vLights[i];
+        if (k < 0) break;
+        vec3 d = uLightPos[k].xyz - vWorld;
+        float d2 = dot(d, d);
+        float att = clamp(1.0 - d2 * uLightPos[k].w, 0.0, 1.0);
+        light += uLightColor[k] * (max(dot(n, d), 0.0) * inversesqrt(max(d2, 1e-8)) * att * att);
+    }
+    vec4 base = uTextured != 0 ? texture(uTex, vUv) * vColor : vColor;
+    vec3 c = base.rgb * light + vEmission;
     fragColor = vec4(mix(c, uFogColor, vFog), base.a);
 }
 )";
@@ -145,6 +172,21 @@ struct Batch {
     uint32_t firstQuad = 0, quadCount = 0;
 };
 
+// What one object hands the lit shader (per-instance attributes 3..12).
+struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float emission[3];
+    float lights[4];
+};
+
+struct LitBatch {
+    const GpuMesh* mesh;
+    GLuint texture;
+    uint32_t first, count; // instances
+};
+
 struct DrawItem {
     const GpuMesh* mesh = nullptr;
     const platform::Renderer* renderer = nullptr;
@@ -185,8 +227,8 @@ struct SceneRenderer::Impl {
     TextureCache* textures = nullptr;
     GlProgram lit, unlit;
     struct {
-        int model, viewProj, normalMat, cameraPos, ambient, fogDensity, lightCount, lightPos, lightColor;
-        int tex, color, emission, fogColor;
+        int viewProj, cameraPos, ambient, fogDensity, sunCount, sunDir, sunColor;
+        int lightPos, lightColor, tex, textured, fogColor;
     } litU{};
     struct {
         int viewProj, tex, alphaOnly;
@@ -195,12 +237,16 @@ struct SceneRenderer::Impl {
 
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     size_t quadCapacity = 0; // quads the GPU buffers hold
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
 
     // Scratch kept between frames.
     std::vector<platform::Camera*> cameras;
     std::vector<DrawItem> opaque, transparent;
     std::vector<LightPick> lights;
     std::vector<LightPick> picks;
+    std::vector<Instance> instances;
+    std::vector<LitBatch> litBatches;
     std::vector<QuadVertex> quads;
     std::vector<Batch> batches;
 
@@ -215,6 +261,7 @@ struct SceneRenderer::Impl {
     void CollectQuads(platform::World& world, platform::RenderSystem& rs, const platform::Frustum& fr, Vec3 right,
                       Vec3 up, Vec3 eye, FrameStats& stats);
     void DrawItems(const std::vector<DrawItem>& items, FrameStats& stats);
+    void PointInstanceAttributes(uint32_t firstInstance);
     GLuint TextureOf(platform::World& world, platform::Texture id);
     void PickLights(const DrawItem& item, const platform::Bounds& b);
 };
@@ -228,6 +275,7 @@ SceneRenderer::Impl::~Impl() {
     if (quadVao) glDeleteVertexArrays(1, &quadVao);
     if (quadVbo) glDeleteBuffers(1, &quadVbo);
     if (quadIbo) glDeleteBuffers(1, &quadIbo);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
 }
 
 void SceneRenderer::Impl::UploadMesh(GpuMesh& g, const MeshData& d) {
@@ -254,14 +302,14 @@ bool SceneRenderer::Impl::Init(TextureCache& t, std::string* error) {
     textures = &t;
     if (!lit.Build("lit", kLitVertex, kLitFragment, error)) return false;
     if (!unlit.Build("unlit", kUnlitVertex, kUnlitFragment, error)) return false;
-    litU = {lit.Uniform("uModel"),      lit.Uniform("uViewProj"),  lit.Uniform("uNormalMat"),
-            lit.Uniform("uCameraPos"),  lit.Uniform("uAmbient"),   lit.Uniform("uFogDensity"),
-            lit.Uniform("uLightCount"), lit.Uniform("uLightPos"),  lit.Uniform("uLightColor"),
-            lit.Uniform("uTex"),        lit.Uniform("uColor"),     lit.Uniform("uEmission"),
-            lit.Uniform("uFogColor")};
+    litU = {lit.Uniform("uViewProj"), lit.Uniform("uCameraPos"), lit.Uniform("uAmbient"),
+            lit.Uniform("uFogDensity"), lit.Uniform("uSunCount"), lit.Uniform("uSunDir"),
+            lit.Uniform("uSunColor"),  lit.Uniform("uLightPos"),  lit.Uniform("uLightColor"),
+            lit.Uniform("uTex"),       lit.Uniform("uTextured"),  lit.Uniform("uFogColor")};
     unlitU = {unlit.Uniform("uViewProj"), unlit.Uniform("uTex"), unlit.Uniform("uAlphaOnly")};
     for (size_t i = 0; i < primitives.size(); ++i) UploadMesh(primitives[i], BuildPrimitive(Primitive(i)));
 
+    glGenBuffers(1, &instanceVbo);
     glGenVertexArrays(1, &quadVao);
     glGenBuffers(1, &quadVbo);
     glGenBuffers(1, &quadIbo);
@@ -299,17 +347,12 @@ void SceneRenderer::Impl::EnsureQuadCapacity(size_t needed) {
 
 GLuint SceneRenderer::Impl::TextureOf(platform::World& world, platform::Texture id) {
     if (!id) return textures->White().id;
-#if VELMORA_FRONTEND_HAS_DATA
     platform::AssetRegistry* registry = world.Service<platform::AssetRegistry>();
     if (!registry) return textures->White().id;
     const std::string& path = registry->PathOf(platform::AssetKind::Texture, id.id);
     if (path.empty()) return textures->White().id;
     const GlTexture t = textures->FromFile(path);
     return t ? t.id : textures->White().id;
-#else
-    (void)world;
-    return textures->White().id;
-#endif
 }
 
 void SceneRenderer::Impl::Collect(platform::World& world, platform::RenderSystem& rs, const platform::Camera&,
@@ -350,72 +393,97 @@ void SceneRenderer::Impl::Collect(platform::World& world, platform::RenderSystem
                 item.emission = m->emission;
                 item.texture = TextureOf(world, m->texture);
             }
-        item.distance = platform::Distance(wb.center, eye);
+        // Distance to the nearest point of the box: the ground under the camera counts as near.
+        const Vec3 lo = wb.Min(), hi = wb.Max();
+        const Vec3 nearest{std::clamp(eye.x, lo.x, hi.x), std::clamp(eye.y, lo.y, hi.y), std::clamp(eye.z, lo.z, hi.z)};
+        item.distance = platform::Distance(nearest, eye);
         item.transparent = item.color.a < 0.999f;
         (item.transparent ? transparent : opaque).push_back(item);
     }
-    // Opaque front to back (the depth test rejects hidden pixels early), grouped by mesh;
-    // transparent back to front.
+    // Opaque grouped by mesh and texture (one instanced draw each), front to back within a
+    // group so the depth test rejects hidden pixels before they are shaded. Transparent back
+    // to front.
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.texture != b.texture) return a.texture < b.texture;
         return a.distance < b.distance;
     });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 }
 
+// The point lights that reach the object's box, strongest first (at most four are kept);
+// each pick's `weight` ends up holding the light's index in the frame's light array.
 void SceneRenderer::Impl::PickLights(const DrawItem&, const platform::Bounds& b) {
     picks.clear();
     const float reach = platform::Length(b.extents);
-    for (const LightPick& l : lights) {
-        if (l.pos[3] == 0.0f) {
-            picks.push_back(l);
-            picks.back().weight = 1e9f;
-            continue;
-        }
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const LightPick& l = lights[i];
         const float d = platform::Distance(Vec3{l.pos[0], l.pos[1], l.pos[2]}, b.center);
         if (d - reach > l.color[3]) continue; // out of range
         LightPick p = l;
         p.weight = l.weight / (1.0f + d);
+        p.pos[3] = float(i);
         picks.push_back(p);
     }
-    if (picks.size() > size_t(kMaxLights)) {
-        std::nth_element(picks.begin(), picks.begin() + kMaxLights, picks.end(),
+    if (picks.size() > size_t(kMaxPointLights)) {
+        std::nth_element(picks.begin(), picks.begin() + kMaxPointLights, picks.end(),
                          [](const LightPick& x, const LightPick& y) { return x.weight > y.weight; });
-        picks.resize(kMaxLights);
+        picks.resize(kMaxPointLights);
     }
+    for (LightPick& p : picks) p.weight = p.pos[3];
 }
 
+// GL 3.3 has no base instance: each batch points the instance attributes at its first instance.
+void SceneRenderer::Impl::PointInstanceAttributes(uint32_t firstInstance) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t base = size_t(firstInstance) * sizeof(Instance);
+    auto attrib = [base](GLuint loc, GLint n, size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offset));
+        glVertexAttribDivisor(loc, 1);
+    };
+    for (GLuint c = 0; c < 4; ++c) attrib(3 + c, 4, offsetof(Instance, model) + c * 16);
+    for (GLuint c = 0; c < 3; ++c) attrib(7 + c, 3, offsetof(Instance, normal) + c * 12);
+    attrib(10, 4, offsetof(Instance, color));
+    attrib(11, 3, offsetof(Instance, emission));
+    attrib(12, 4, offsetof(Instance, lights));
+}
+
+// Builds the instances of `items` (in order) and draws them in runs of one mesh and texture.
+// Opaque items arrive grouped by mesh and texture, so each group is one draw; transparent
+// ones keep their back-to-front order and batch only where neighbours share both.
 void SceneRenderer::Impl::DrawItems(const std::vector<DrawItem>& items, FrameStats& stats) {
-    const GpuMesh* bound = nullptr;
-    GLuint boundTex = 0;
-    float lp[kMaxLights * 4], lc[kMaxLights * 4];
+    if (items.empty()) return;
+    instances.clear();
+    litBatches.clear();
     for (const DrawItem& item : items) {
-        if (item.mesh != bound) {
-            glBindVertexArray(item.mesh->vao);
-            bound = item.mesh;
-        }
-        if (item.texture != boundTex) {
-            glBindTexture(GL_TEXTURE_2D, item.texture);
-            boundTex = item.texture;
-        }
         PickLights(item, item.renderer->WorldBounds());
-        for (size_t i = 0; i < picks.size(); ++i) {
-            std::copy(picks[i].pos, picks[i].pos + 4, lp + i * 4);
-            std::copy(picks[i].color, picks[i].color + 4, lc + i * 4);
-        }
-        float nm[9];
-        NormalMatrix(item.model, nm);
-        glUniformMatrix4fv(litU.model, 1, GL_FALSE, &item.model.m[0][0]);
-        glUniformMatrix3fv(litU.normalMat, 1, GL_FALSE, nm);
-        glUniform4f(litU.color, item.color.r, item.color.g, item.color.b, item.color.a);
-        glUniform3f(litU.emission, item.emission.r, item.emission.g, item.emission.b);
-        glUniform1i(litU.lightCount, GLint(picks.size()));
-        if (!picks.empty()) {
-            glUniform4fv(litU.lightPos, GLsizei(picks.size()), lp);
-            glUniform4fv(litU.lightColor, GLsizei(picks.size()), lc);
-        }
-        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        Instance in;
+        std::memcpy(in.model, &item.model.m[0][0], sizeof in.model);
+        NormalMatrix(item.model, in.normal);
+        in.color[0] = item.color.r, in.color[1] = item.color.g, in.color[2] = item.color.b, in.color[3] = item.color.a;
+        in.emission[0] = item.emission.r, in.emission[1] = item.emission.g, in.emission[2] = item.emission.b;
+        for (int i = 0; i < kMaxPointLights; ++i) in.lights[i] = i < int(picks.size()) ? picks[size_t(i)].weight : -1.0f;
+        const uint32_t index = uint32_t(instances.size());
+        instances.push_back(in);
+        if (!litBatches.empty() && litBatches.back().mesh == item.mesh && litBatches.back().texture == item.texture)
+            ++litBatches.back().count;
+        else
+            litBatches.push_back({item.mesh, item.texture, index, 1});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    if (instances.size() > instanceCapacity) {
+        instanceCapacity = std::max<size_t>(instances.size() * 2, 512);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data());
+    for (const LitBatch& b : litBatches) {
+        glBindVertexArray(b.mesh->vao);
+        PointInstanceAttributes(b.first);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glUniform1i(litU.textured, b.texture != textures->White().id ? 1 : 0);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
         ++stats.drawCalls;
     }
 }
@@ -572,6 +640,8 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
     // Lights of the scene, once per camera.
     lights.clear();
     Color ambient{0.20f, 0.22f, 0.30f, 1};
+    float sunDir[kMaxSuns * 4] = {}, sunColor[kMaxSuns * 3] = {};
+    int suns = 0;
     for (platform::Light* l : rs.Lights()) {
         if (l->intensity <= 0) continue;
         LightPick p{};
@@ -581,9 +651,12 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
         p.color[2] = c.b * l->intensity;
         p.weight = l->intensity * (c.r + c.g + c.b);
         if (l->type == platform::Light::kDirectional) {
+            if (suns == kMaxSuns) continue;
             const Vec3 toward = -l->GetTransform().Forward();
-            p.pos[0] = toward.x, p.pos[1] = toward.y, p.pos[2] = toward.z, p.pos[3] = 0;
-            p.color[3] = 0;
+            sunDir[suns * 4] = toward.x, sunDir[suns * 4 + 1] = toward.y, sunDir[suns * 4 + 2] = toward.z;
+            std::copy(p.color, p.color + 3, sunColor + suns * 3);
+            ++suns;
+            continue;
         } else {
             const Vec3 at = l->GetTransform().Position();
             p.pos[0] = at.x, p.pos[1] = at.y, p.pos[2] = at.z, p.pos[3] = 1;
@@ -592,6 +665,17 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
             if (!fr.Intersects({at, Vec3{p.color[3], p.color[3], p.color[3]}})) continue;
         }
         lights.push_back(p);
+    }
+    if (lights.size() > size_t(kMaxFrameLights)) {
+        std::nth_element(lights.begin(), lights.begin() + kMaxFrameLights, lights.end(),
+                         [](const LightPick& x, const LightPick& y) { return x.weight > y.weight; });
+        lights.resize(kMaxFrameLights);
+    }
+    float lightPos[kMaxFrameLights * 4] = {}, lightColor[kMaxFrameLights * 3] = {};
+    for (size_t i = 0; i < lights.size(); ++i) {
+        std::copy(lights[i].pos, lights[i].pos + 3, lightPos + i * 4);
+        lightPos[i * 4 + 3] = 1.0f / (lights[i].color[3] * lights[i].color[3]);
+        std::copy(lights[i].color, lights[i].color + 3, lightColor + i * 3);
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -606,6 +690,13 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
     glUniformMatrix4fv(litU.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
     glUniform3f(litU.cameraPos, eye.x, eye.y, eye.z);
     glUniform3f(litU.ambient, ambient.r, ambient.g, ambient.b);
+    glUniform1i(litU.sunCount, suns);
+    glUniform4fv(litU.sunDir, kMaxSuns, sunDir);
+    glUniform3fv(litU.sunColor, kMaxSuns, sunColor);
+    if (!lights.empty()) {
+        glUniform4fv(litU.lightPos, GLsizei(lights.size()), lightPos);
+        glUniform3fv(litU.lightColor, GLsizei(lights.size()), lightColor);
+    }
     // A night city: things fade into the sky colour with distance.
     const float far = std::max(cam.farClipPlane, 1.0f);
     glUniform1f(litU.fogDensity, std::clamp(2.2f / far, 0.004f, 0.05f));

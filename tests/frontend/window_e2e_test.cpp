@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "allocation_counter.h"
 #include "frontend/image_io.h"
 #include "frontend/virtual_display.h"
 #include "frontend/window.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/services/platform_services.h"
@@ -80,6 +82,23 @@ struct TestScene {
         auto& mr = box.AddComponent<platform::MeshRenderer>();
         mr.SetPrimitive(platform::PrimitiveShape::Box);
         mr.SetColor({0.85f, 0.25f, 0.20f, 1});
+
+        // Sparks off to the left and a sign over the box: every kind of drawing is in the frame.
+        platform::GameObject& sparks = world.CreateObject("Sparks");
+        sparks.GetTransform().SetPosition({-2.6f, 0, 0});
+        sparks.GetTransform().SetEulerAngles({-90, 0, 0});
+        auto& ps = sparks.AddComponent<platform::ParticleSystem>();
+        ps.startColor = {1.0f, 0.6f, 0.2f, 0.6f};
+        ps.startSpeed = 1.5f;
+        ps.startSize = 0.25f;
+        ps.startLifetime = 1.0f;
+        ps.emissionRate = 40;
+        platform::GameObject& sign = world.CreateObject("Sign");
+        sign.GetTransform().SetPosition({0, 1.3f, 0});
+        auto& tm = sign.AddComponent<platform::TextMesh>();
+        tm.text = "CRATE";
+        tm.characterSize = 0.4f;
+        tm.anchor = platform::TextMesh::kLowerCenter;
 
         platform::GameObject& canvasObject = world.CreateObject("Canvas");
         auto& canvas = canvasObject.AddComponent<platform::Canvas>();
@@ -223,6 +242,20 @@ TEST_F(WindowE2E, ClickOnButtonShowsPanel) {
     if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) {
         window_->SaveScreenshot(std::string(dir) + "/test_scene.png");
     }
+}
+
+TEST_F(WindowE2E, SteadyFramesAllocateNothing) {
+    TestScene scene;
+    scene.services.ads.Initialize("velmora-test");
+    scene.services.ads.RequestBanner();
+    window_->ShowNotice("The saved game could not be read and was set aside; a new one was started.");
+    window_->SetOverlayVisible(false);
+    for (int i = 0; i < 90; ++i) Frame(scene); // particles reach their steady count, caches fill
+    frontend_test::StartCountingNews();
+    for (int i = 0; i < 30; ++i) Frame(scene);
+    const long news = frontend_test::StopCountingNews();
+    EXPECT_EQ(news, 0) << "allocations in 30 steady frames (pump, world frame, render)";
+    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/banner_notice.png");
 }
 
 TEST_F(WindowE2E, InterstitialCloseButtonClosesTheAdAndKeepsTheClickFromTheGame) {
