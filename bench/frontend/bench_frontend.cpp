@@ -124,7 +124,7 @@ struct Street {
             fire.GetTransform().SetPosition({i % 2 ? 0.2f : -4.6f, 0.2f, float(i) * 7.0f - 3});
             fire.GetTransform().SetEulerAngles({-90, 0, 0});
             ParticleSystem& ps = fire.AddComponent<ParticleSystem>();
-            ps.startColor = {1.0f, 0.45f, 0.12f, 0.8f};
+            ps.startColor = {1.0f, 0.42f, 0.10f, 0.45f};
             ps.startSpeed = 2.5f;
             ps.startSize = 0.9f;
             ps.startLifetime = 1.6f;
