@@ -43,9 +43,17 @@ endfunction()
 
 # velmora_link_components(<target> <lib>...)
 # Links component libraries whole, so the static registrations of components that
-# nothing references by name (scenes bind them at run time) are kept.
+# nothing references by name (scenes bind them at run time) are kept. Their object
+# files go into the target directly, once each; the archives then only resolve
+# what the objects do not define (so nothing is defined twice).
 function(velmora_link_components target)
   foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
   endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
+
+# Every library that registers components, engine and game alike.
+set(VELMORA_COMPONENT_LIBS
+  platform_physics platform_nav platform_anim platform_tween platform_render platform_ui platform_audio
+  game_state game_level)

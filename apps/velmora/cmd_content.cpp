@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "platform/engine/engine.h"
 #include "platform/data/content_library.h"
 #include "platform/testing/scenario_runner.h"
 
@@ -17,36 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsContentFolder(const fs::path& dir) {
-    std::error_code ec;
-    return fs::is_regular_file(dir / "manifest.json", ec);
-}
-
-// The content folder: --assets DIR, else an assets/ folder beside the executable or above it
-// (a build tree inside the checkout), else the installed copy, else the checkout it was built from.
-std::optional<std::string> FindAssets(const std::optional<std::string>& given) {
-    std::error_code ec;
-    if (given) {
-        if (IsContentFolder(*given)) return fs::absolute(*given, ec).string();
-        std::fprintf(stderr, "velmora: %s is not a content folder (it has no manifest.json)\n", given->c_str());
-        return std::nullopt;
-    }
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path dir = exe.parent_path();
-        for (int up = 0; up < 6 && !dir.empty(); ++up, dir = dir.parent_path()) {
-            if (IsContentFolder(dir / "assets")) return (dir / "assets").string();
-            if (dir == dir.parent_path()) break;
-        }
-        fs::path installed = exe.parent_path().parent_path() / "share" / "velmora" / "assets";
-        if (IsContentFolder(installed)) return installed.string();
-    }
-#ifdef VELMORA_SOURCE_ASSETS
-    if (IsContentFolder(VELMORA_SOURCE_ASSETS)) return std::string(VELMORA_SOURCE_ASSETS);
-#endif
-    std::fprintf(stderr, "velmora: no content folder found beside the executable; give --assets DIR\n");
-    return std::nullopt;
-}
 
 // Splits `--assets DIR` and flags from the file arguments. False on a bad option.
 bool ParseContentArgs(const Args& args, const char* command, std::optional<std::string>& assets,
@@ -111,10 +82,12 @@ int RunScenario(const Args& args) {
     std::optional<std::string> root = FindAssets(assets);
     if (!root) return 2;
 
-    // options.install is where the game's whole engine set-up plugs in (systems, store, scenes);
-    // without it scenarios get the core world, a fresh store and a scene manager.
+    // Each scenario gets the game's whole engine (systems, a fresh in-memory store, scenes).
     platform::ScenarioOptions options;
     options.assetsRoot = *root;
+    options.install = [assetsRoot = *root](platform::World& world) -> std::shared_ptr<void> {
+        return std::make_shared<platform::Engine>(world, platform::EngineOptions{.assetsRoot = assetsRoot});
+    };
     options.echoLog = echoLog;
     platform::ScenarioTotals totals = platform::RunScenarioFiles(files, options, std::cout);
     return totals.failed == 0 ? 0 : 1;

@@ -1,5 +1,6 @@
 #pragma once
 // The velmora executable's commands. Each returns the process exit status.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ int RunBench(const Args& args);
 int RunValidate(const Args& args);
 /// `velmora scenario FILE...`: scripted headless checks.
 int RunScenario(const Args& args);
+
+/// The content folder: `given` (--assets DIR), else an assets/ folder beside the executable
+/// or above it, else the installed copy, else the checkout it was built from. nullopt, with a
+/// message on stderr, when there is none.
+std::optional<std::string> FindAssets(const std::optional<std::string>& given);
 
 void PrintUsage();
 const char* VersionText();

@@ -1,31 +1,114 @@
-// `velmora [options]`: wires the engine modules together and runs the game.
+// `velmora [options]`: wires the engine together and runs the game, in a window
+// where a display exists, otherwise headless with fixed 1/60 s frames.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "commands.h"
 #include "game_options.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
+#include "platform/scenes/scene_manager.h"
+#include "platform/services/platform_services.h"
+#include "platform/store/store.h"
+#ifdef VELMORA_HAS_FRONTEND
+#include "frontend/audio_device.h"
+#include "frontend/window.h"
+#endif
 
 namespace velmora {
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr long kHeadlessDemoFrames = 600;
+
+bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
+    platform::SceneManager& scenes = engine.Scenes();
+    if (!options.scene) return scenes.LoadSceneNow(0);
+    const std::string& s = *options.scene;
+    char* end = nullptr;
+    long index = std::strtol(s.c_str(), &end, 10);
+    if (!s.empty() && *end == '\0') return scenes.LoadSceneNow(static_cast<int>(index));
+    return scenes.LoadSceneNow(s);
+}
+
+int RunHeadless(platform::World& world, platform::Engine& engine, const GameOptions& options) {
+    if (options.screenshot) LOG_WARN("velmora: --screenshot needs a window; none is written in a headless run");
+    const long frames = options.frames >= 0 ? options.frames : kHeadlessDemoFrames;
+    long ran = 0;
+    for (; ran < frames && !engine.Services().application.QuitRequested(); ++ran) {
+        world.Input().BeginFrame();
+        world.Frame(kHeadlessFrame);
+    }
+    LOG_INFO("velmora: ran %ld frames headless, ending in scene %d '%s'", ran, engine.Scenes().CurrentIndex(),
+             engine.Scenes().CurrentName().c_str());
+    return 0;
+}
+
+#ifdef VELMORA_HAS_FRONTEND
+int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Window& window,
+                const GameOptions& options, const std::string& notice) {
+    auto audio = frontend::AudioDevice::Open(&engine.Audio());
+    if (!notice.empty()) window.ShowNotice(notice);
+    platform::Application& app = engine.Services().application;
+    long frames = 0;
+    while (window.PumpEvents(world.Input())) {
+        if (app.QuitRequested()) break;
+        if (auto fs = app.TakeFullScreenRequest()) window.SetFullScreen(*fs);
+        world.Frame(window.FrameSeconds());
+        window.Render(world);
+        ++frames;
+        if (options.frames >= 0 && frames >= options.frames) {
+            if (options.screenshot && !window.SaveScreenshot(*options.screenshot)) return 1;
+            break;
+        }
+    }
+    return 0;
+}
+#endif
+
+} // namespace
 
 int RunGame(const Args& args) {
     GameOptions options;
     if (!ParseGameOptions(args, options)) return 2;
     if (options.quietFrameLog) platform::log::GetSettings().frameLines = false;
+    std::optional<std::string> assets = FindAssets(options.assets);
+    if (!assets) return 2;
 
-    const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!options.headless && haveDisplay)
-        LOG_INFO("velmora: this build has no window yet; running headless");
-    long frames = options.frames >= 0 ? options.frames : 600;
+    platform::Store store = platform::Store::Open(platform::Store::ResolvePath(options.store));
+    std::string notice = store.ReplacedNotice();
 
     platform::World world(options.seed);
-    for (long i = 0; i < frames; ++i) {
-        world.Input().BeginFrame();
-        world.Frame(1.0f / 60.0f);
+    bool windowed = false;
+#ifdef VELMORA_HAS_FRONTEND
+    std::unique_ptr<frontend::Window> window;
+    const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!options.headless && haveDisplay) {
+        std::string error;
+        window = frontend::Window::Open({}, &error);
+        if (!window) LOG_WARN("velmora: no window (%s); running headless", error.c_str());
+        windowed = window != nullptr;
     }
-    LOG_INFO("velmora: ran %ld frames headless", frames);
-    return 0;
+#endif
+    int status = 0;
+    {
+        platform::Engine engine(world, {.assetsRoot = *assets, .store = &store, .desktopLinks = windowed});
+        if (!EnterFirstScene(engine, options)) {
+            std::fprintf(stderr, "velmora: the first scene could not be entered (see the log above)\n");
+            return 1;
+        }
+#ifdef VELMORA_HAS_FRONTEND
+        if (window)
+            status = RunWindowed(world, engine, *window, options, notice);
+        else
+#endif
+            status = RunHeadless(world, engine, options);
+    }
+    store.Close();
+    return status;
 }
 
 } // namespace velmora

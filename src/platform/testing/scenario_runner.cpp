@@ -18,6 +18,18 @@
 namespace platform {
 namespace {
 
+// A scenario may leave out per-frame diagnostic lines; the setting is put back after it.
+class FrameLogSetting {
+public:
+    explicit FrameLogSetting(bool on) : old_(log::GetSettings().frameLines) { log::GetSettings().frameLines = on; }
+    ~FrameLogSetting() { log::GetSettings().frameLines = old_; }
+    FrameLogSetting(const FrameLogSetting&) = delete;
+    FrameLogSetting& operator=(const FrameLogSetting&) = delete;
+
+private:
+    bool old_;
+};
+
 using json::Node;
 using Type = Node::Type;
 
@@ -120,6 +132,8 @@ public:
             return;
         }
         uint64_t seed = 1;
+        PlatformKind platform = PlatformKind::Desktop;
+        bool frameLog = true;
         const Node* store = nullptr;
         const Node* scene = nullptr;
         const Node* steps = nullptr;
@@ -127,6 +141,10 @@ public:
             if (key.empty() || key[0] == '_' || key == "scenario" || key == "labels") continue;
             if (key == "seed" && v.type == Type::Int && v.integer >= 0)
                 seed = static_cast<uint64_t>(v.integer);
+            else if (key == "platform" && v.type == Type::String && (v.text == "android" || v.text == "desktop"))
+                platform = v.text == "android" ? PlatformKind::Android : PlatformKind::Desktop;
+            else if (key == "frameLog" && v.type == Type::Bool)
+                frameLog = v.boolean;
             else if (key == "store")
                 store = &v;
             else if (key == "scene")
@@ -135,12 +153,14 @@ public:
                 steps = &v;
             else
                 return Fail("setup", "key '" + key + "' is unknown or has the wrong type; a scenario takes "
-                                                      "scenario, labels, seed, store, scene, steps");
+                                                      "scenario, labels, seed, platform, frameLog, store, scene, steps");
         }
 
         // The install hook may bring its own store and scene manager (the game's whole engine
         // does); whatever it leaves out, the runner provides.
         World world(seed);
+        world.Input().SetPlatform(platform);
+        FrameLogSetting frameLogSetting(frameLog);
         std::shared_ptr<void> systems = options_.install ? options_.install(world) : nullptr;
         std::optional<Store> ownStore;
         if (!world.Service<Store>()) {

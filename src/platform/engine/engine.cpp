@@ -1,0 +1,160 @@
+#include "platform/engine/engine.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/anim/anim_assets.h"
+#include "platform/anim/anim_system.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/sound_assets.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/data/content_library.h"
+#include "platform/physics/physics_system.h"
+#include "platform/render/material.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
+#include "platform/scenes/scene_manager.h"
+#include "platform/services/platform_services.h"
+#include "platform/store/store.h"
+#include "platform/tween/tween_system.h"
+#include "platform/ui/ui_system.h"
+
+namespace platform {
+namespace {
+
+LoadResult<Material> LoadMaterialFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return LoadResult<Material>::Fail("cannot be opened");
+    std::stringstream text;
+    text << in.rdbuf();
+    Material m;
+    if (!ParseMaterialJson(text.str(), path, m)) return LoadResult<Material>::Fail("is not a valid material");
+    return m;
+}
+
+// Hands the materials that renderers name to the render model once they are read:
+// after every scene change, and whenever renderers come or go (copies of templates).
+class MaterialSync final : public FrameSystem {
+public:
+    MaterialSync(AssetRegistry& assets, RenderAssets& render, RenderSystem& renderers, SceneManager& scenes)
+        : assets_(assets), render_(render), renderers_(renderers), scenes_(scenes) {}
+
+    void EndFrame(World&) override {
+        size_t count = renderers_.Renderers().size();
+        if (count == lastCount_ && scenes_.ScenesEntered() == lastScene_) return;
+        lastCount_ = count;
+        lastScene_ = scenes_.ScenesEntered();
+        for (Renderer* r : renderers_.Renderers()) {
+            auto* mesh = dynamic_cast<MeshRenderer*>(r);
+            if (!mesh) continue;
+            for (MaterialAsset id : mesh->materials) {
+                if (!id || render_.GetMaterial(id)) continue;
+                if (!assets_.Load(AssetKind::Material, id.id)) continue;
+                if (const Material* m = assets_.Get<Material>(id)) render_.SetMaterial(id, *m);
+            }
+        }
+    }
+
+private:
+    AssetRegistry& assets_;
+    RenderAssets& render_;
+    RenderSystem& renderers_;
+    SceneManager& scenes_;
+    size_t lastCount_ = SIZE_MAX;
+    uint64_t lastScene_ = UINT64_MAX;
+};
+
+} // namespace
+
+struct Engine::Parts {
+    explicit Parts(World& world, const EngineOptions& o)
+        : content(o.assetsRoot),
+          clips(content.Assets()),
+          audio(clips),
+          services(Settings::Load(o.assetsRoot + "/config/settings.json"),
+                   o.desktopLinks ? UrlOpener::Desktop() : UrlOpener::Recording()),
+          ownStore(o.store ? nullptr : std::make_unique<Store>(Store::OpenInMemory())),
+          store(o.store ? o.store : ownStore.get()) {
+        (void)world;
+    }
+
+    ContentLibrary content;
+    RegistryClips clips;
+    RenderAssets renderAssets;
+    PhysicsSystem physics;
+    AnimSystem anim;
+    TweenSystem tweens;
+    RenderSystem render;
+    UiSystem ui;
+    AudioSystem audio;
+    PlatformServices services;
+    std::unique_ptr<Store> ownStore;
+    Store* store;
+    std::unique_ptr<SceneManager> scenes;
+    std::unique_ptr<MaterialSync> materials;
+    std::string manifestProblems;
+};
+
+Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
+    parts_ = std::make_unique<Parts>(world, options);
+    Parts& p = *parts_;
+
+    RegisterAnimationSetLoader(p.content.Assets());
+    p.content.Assets().RegisterLoader<Material>(AssetKind::Material, &LoadMaterialFile);
+    ProblemList problems;
+    if (!p.content.LoadManifest(problems)) {
+        for (const ContentProblem& problem : problems) {
+            std::string line = FormatProblem(problem);
+            LOG_ERROR("%s", line.c_str());
+            p.manifestProblems += line + "\n";
+        }
+    }
+
+    world.SetService<Store>(p.store);
+    world.SetService<AssetRegistry>(&p.content.Assets());
+    world.SetService<RenderAssets>(&p.renderAssets);
+    // Frame order within a step follows registration: input-driven systems first
+    // (interface clicks, pointer picking), then physics, then what advances after routines.
+    p.ui.Install(world);
+    p.physics.Install(world);
+    p.anim.Install(world);
+    p.tweens.Install(world);
+    p.render.Install(world);
+    p.audio.Attach(world);
+    p.services.Install(world);
+    p.scenes = std::make_unique<SceneManager>(world, p.content);
+    p.materials = std::make_unique<MaterialSync>(p.content.Assets(), p.renderAssets, p.render, *p.scenes);
+    world.AddSystem(*p.materials);
+}
+
+Engine::~Engine() {
+    Parts& p = *parts_;
+    // Components still find their systems while they are told they are going.
+    world_.Clear();
+    world_.RemoveSystem(*p.materials);
+    p.scenes.reset();
+    p.services.Uninstall(world_);
+    p.audio.Detach(world_);
+    p.render.Uninstall(world_);
+    p.tweens.Uninstall(world_);
+    p.anim.Uninstall(world_);
+    p.physics.Uninstall(world_);
+    p.ui.Uninstall(world_);
+    world_.SetService<Store>(nullptr);
+    world_.SetService<AssetRegistry>(nullptr);
+    world_.SetService<RenderAssets>(nullptr);
+}
+
+ContentLibrary& Engine::Content() { return parts_->content; }
+SceneManager& Engine::Scenes() { return *parts_->scenes; }
+Store& Engine::GetStore() { return *parts_->store; }
+RenderSystem& Engine::Render() { return parts_->render; }
+RenderAssets& Engine::RenderData() { return parts_->renderAssets; }
+UiSystem& Engine::Ui() { return parts_->ui; }
+AudioSystem& Engine::Audio() { return parts_->audio; }
+PlatformServices& Engine::Services() { return parts_->services; }
+PhysicsSystem& Engine::Physics() { return parts_->physics; }
+const std::string& Engine::ManifestProblems() const { return parts_->manifestProblems; }
+
+} // namespace platform
