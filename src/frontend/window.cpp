@@ -531,12 +531,8 @@ void Window::PushClick(Vec2 pixel) {
     // Back from pixels (origin bottom-left) to window points (origin top-left).
     const int x = int(pixel.x / s.ScaleX());
     const int y = int((float(s.drawableHeight) - pixel.y) / s.ScaleY());
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = SDL_GetWindowID(impl_->window);
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
+    // Moving the real pointer keeps SDL's own pointer state (which the dialogs read) in step.
+    SDL_WarpMouseInWindow(impl_->window, x, y);
     for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
         SDL_Event b{};
         b.type = type;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "allocation_counter.h"
@@ -13,13 +14,17 @@
 #include "frontend/virtual_display.h"
 #include "frontend/window.h"
 #include "platform/core/world.h"
+#include "platform/data/asset_registry.h"
+#include "platform/render/material.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/services/platform_services.h"
+#include "support/log_capture.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/gui.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_system.h"
@@ -139,6 +144,12 @@ struct TestScene {
     }
 };
 
+// Draws one texture from OnGUI, as the game's fades and splash screens do.
+struct GuiTexture : platform::Component {
+    platform::Texture texture;
+    void OnGUI() override { platform::Gui::DrawTexture({20, 20, 100, 100}, texture); }
+};
+
 struct Rgb {
     int r, g, b;
 };
@@ -202,7 +213,9 @@ protected:
         const frontend::SurfaceSize s = window_->Size();
         const int x = int(pixel.x / s.ScaleX()), y = int((float(s.drawableHeight) - pixel.y) / s.ScaleY());
         const uint64_t id = window_->NativeId();
-        if (id != 0 && std::system("command -v xdotool >/dev/null 2>&1") == 0) {
+        const char* route = std::getenv("VELMORA_E2E_CLICKS"); // "queue" forces the fallback
+        const bool viaServer = !route || std::string(route) != "queue";
+        if (viaServer && id != 0 && std::system("command -v xdotool >/dev/null 2>&1") == 0) {
             const std::string cmd = "xdotool mousemove --window " + std::to_string(id) + " " + std::to_string(x) +
                                     " " + std::to_string(y) + " click 1";
             if (std::system(cmd.c_str()) == 0) return "display server";
@@ -230,6 +243,7 @@ TEST_F(WindowE2E, ClickOnButtonShowsPanel) {
     EXPECT_GT(boxPixel.r, boxPixel.b) << "the box should read red under warm light";
 
     const std::string route = Click(buttonCentre);
+    RecordProperty("click_route", route);
     // The click travels through the display server; a bounded number of frames lets it arrive.
     for (int i = 0; i < 120 && scene.clicks == 0; ++i) Frame(scene);
     ASSERT_EQ(scene.clicks, 1) << "clicked through the " << route;
@@ -242,6 +256,71 @@ TEST_F(WindowE2E, ClickOnButtonShowsPanel) {
     if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) {
         window_->SaveScreenshot(std::string(dir) + "/test_scene.png");
     }
+}
+
+// A texture file named by content reaches the screen through each of its routes (a
+// material on a mesh, a sprite on an interface image, OnGUI's DrawTexture); a file
+// that is no image is reported once and drawn untextured.
+TEST_F(WindowE2E, TexturesOfContentReachTheScreen) {
+    // A 4 x 4 texture of one colour, and a file that is not an image.
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string good = (dir / "velmora_e2e_tex.png").string(), bad = (dir / "velmora_e2e_bad.png").string();
+    frontend::Image tex;
+    tex.width = tex.height = 4;
+    for (int i = 0; i < 16; ++i) tex.rgba.insert(tex.rgba.end(), {40, 90, 230, 255});
+    ASSERT_TRUE(frontend::WritePng(good, tex));
+    std::FILE* f = std::fopen(bad.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+
+    testing_support::LogCapture log;
+    TestScene scene;
+    scene.world.CreateObject("Splash").AddComponent<GuiTexture>();
+    platform::AssetRegistry registry;
+    platform::RenderAssets assets;
+    registry.Add(platform::AssetKind::Texture, "blue", good);
+    registry.Add(platform::AssetKind::Texture, "broken", bad);
+    const platform::Texture blue = registry.Find<platform::AssetKind::Texture>("blue");
+    const platform::Texture broken = registry.Find<platform::AssetKind::Texture>("broken");
+    scene.world.Find("Splash")->GetComponent<GuiTexture>()->texture = blue;
+    scene.world.SetService<platform::AssetRegistry>(&registry);
+    scene.world.SetService<platform::RenderAssets>(&assets);
+
+    // The panel shows the texture as its sprite (white colour: the texture's own colour).
+    const platform::Sprite sprite{7};
+    assets.SetSprite(sprite, blue, {1, 1});
+    auto* image = scene.panel->GetComponent<platform::Image>();
+    image->color = Color::White();
+    image->sprite = sprite;
+    scene.panel->SetActive(true);
+    // The box wears it through a material; a second box has the broken file.
+    platform::Material m;
+    m.texture = blue;
+    assets.SetMaterial(platform::MaterialAsset{1}, m);
+    platform::Material mb;
+    mb.texture = broken;
+    mb.color = {0.9f, 0.9f, 0.2f, 1};
+    assets.SetMaterial(platform::MaterialAsset{2}, mb);
+    auto* box = scene.world.Find("Box")->GetComponent<platform::MeshRenderer>();
+    const platform::MaterialAsset one{1}, two{2};
+    box->SetMaterials(std::span(&one, 1));
+    platform::GameObject& other = scene.world.CreateObject("Broken");
+    other.GetTransform().SetPosition({2.2f, 0, 0});
+    other.AddComponent<platform::MeshRenderer>().SetPrimitive(platform::PrimitiveShape::Box);
+    other.GetComponent<platform::MeshRenderer>()->SetMaterials(std::span(&two, 1));
+
+    const Vec2 panelCentre = scene.CentreOf(*scene.panel);
+    Frame(scene);
+    Frame(scene);
+    const frontend::Image shot = Screenshot("velmora_e2e_textures.png");
+    EXPECT_TRUE(Near(PixelOf(shot, panelCentre), {40 / 255.f, 90 / 255.f, 230 / 255.f}, 3)) << "sprite on the panel";
+    const Rgb boxPixel = PixelOf(shot, {640, 360});
+    EXPECT_GT(boxPixel.b, boxPixel.r) << "the box's material texture is blue";
+    EXPECT_TRUE(Near(PixelOf(shot, {70, 720 - 70}), {40 / 255.f, 90 / 255.f, 230 / 255.f}, 3)) << "OnGUI's texture";
+    EXPECT_EQ(log.Count("velmora_e2e_bad.png"), 1u) << "a broken texture file is reported once";
+    std::filesystem::remove(good);
+    std::filesystem::remove(bad);
 }
 
 TEST_F(WindowE2E, SteadyFramesAllocateNothing) {
