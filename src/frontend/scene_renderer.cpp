@@ -181,6 +181,12 @@ struct Instance {
     float lights[4];
 };
 
+struct FlatItem {
+    platform::Renderer* renderer;
+    int32_t order;
+    float distance;
+};
+
 struct LitBatch {
     const GpuMesh* mesh;
     GLuint texture;
@@ -246,6 +252,7 @@ struct SceneRenderer::Impl {
     std::vector<LightPick> lights;
     std::vector<LightPick> picks;
     std::vector<Instance> instances;
+    std::vector<FlatItem> flat; // sprites and 3D texts of the view
     std::vector<LitBatch> litBatches;
     std::vector<QuadVertex> quads;
     std::vector<Batch> batches;
@@ -526,11 +533,24 @@ void SceneRenderer::Impl::CollectQuads(platform::World& world, platform::RenderS
     batches.clear();
     const platform::RenderAssets* assets = world.Service<platform::RenderAssets>();
 
-    // Sprites and 3D texts, in the renderers' order (their own depth keeps them apart).
+    // Sprites and 3D texts blend over what lies behind them: lower sorting order first, then
+    // back to front.
+    flat.clear();
     for (platform::Renderer* r : rs.Renderers()) {
         const platform::RendererKind kind = r->Kind();
         if (kind != platform::RendererKind::Sprite && kind != platform::RendererKind::Text) continue;
-        if (!fr.Intersects(r->WorldBounds())) continue;
+        const platform::Bounds& wb = r->WorldBounds();
+        if (!fr.Intersects(wb)) continue;
+        const int32_t order = kind == platform::RendererKind::Sprite ? static_cast<platform::SpriteRenderer*>(r)->sortingOrder : 0;
+        flat.push_back({r, order, platform::Distance(wb.center, eye)});
+    }
+    std::sort(flat.begin(), flat.end(), [](const FlatItem& a, const FlatItem& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.distance > b.distance;
+    });
+    for (const FlatItem& item : flat) {
+        platform::Renderer* r = item.renderer;
+        const platform::RendererKind kind = r->Kind();
         const platform::Transform& t = r->GetTransform();
         const Mat4& m = t.LocalToWorld();
         if (kind == platform::RendererKind::Sprite) {

@@ -198,7 +198,7 @@ void ScreenDialogs::DrawNotice(float dp) {
 
 void ScreenDialogs::DrawOverlay(platform::World& world, const FrameStats& stats) {
     ImGui::SetNextWindowPos(ImVec2(10, 60), ImGuiCond_Once);
-    ImGui::SetNextWindowSize(ImVec2(380, 440), ImGuiCond_Once);
+    ImGui::SetNextWindowSize(ImVec2(500, 440), ImGuiCond_Once);
     ImGui::SetNextWindowBgAlpha(0.82f);
     if (ImGui::Begin("Debug (`)", &overlayVisible, ImGuiWindowFlags_NoSavedSettings)) {
         ImGui::Text("frame %.2f ms (avg %.2f ms, %.0f fps)", stats.frameMs, stats.averageMs,
@@ -206,7 +206,7 @@ void ScreenDialogs::DrawOverlay(platform::World& world, const FrameStats& stats)
         ImGui::Text("render %.2f ms, %d draws, %d particles", stats.renderMs, stats.drawCalls, stats.particles);
         ImGui::Text("objects %zu, time scale %.2f", world.ObjectCount(), world.GetClock().TimeScale());
         ImGui::Separator();
-        if (ImGui::BeginTable("values", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
+        if (ImGui::BeginTable("values", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
             for (const platform::StaticInfo& s : platform::AllStatics()) {
                 valueText_ = platform::ValueToString(platform::GetStaticValue(s));
                 ImGui::TableNextRow();
