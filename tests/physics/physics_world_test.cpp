@@ -199,8 +199,10 @@ TEST(PhysicsContact, DroppedBoxReportsOneEnterWithPointsOnTheGroundFace) {
 
     std::vector<CollisionEvent> events;
     std::vector<ContactPoint> points;
-    for (int i = 0; i < 150; ++i) {
+    size_t movedWhileFalling = 0;
+    for (int i = 0; i < 250; ++i) {
         world.Step(kStep);
+        if (i == 0) movedWhileFalling = world.MovedBodies().size();
         for (const CollisionEvent& e : world.CollisionEvents()) {
             events.push_back(e);
             for (const ContactPoint& p : world.Points(e)) points.push_back(p);
@@ -211,6 +213,12 @@ TEST(PhysicsContact, DroppedBoxReportsOneEnterWithPointsOnTheGroundFace) {
     EXPECT_TRUE((e.a == ground && e.b == box) || (e.a == box && e.b == ground));
     EXPECT_EQ(e.keyA == 2 ? e.keyB : e.keyA, kGroundKey);
     const float towardsBox = e.a == box ? 1.0f : -1.0f; // normals point from b to a
+    // Velocities as the step began: the box still falling at about 5.4 units/s.
+    EXPECT_NEAR((e.a == box ? e.velocityA : e.velocityB).y, -std::sqrt(2 * 9.81f * 1.5f), 0.3f);
+    EXPECT_EQ(e.a == box ? e.velocityB : e.velocityA, Vec3{});
+    // Only awake dynamic bodies count as moved; the box has fallen asleep since.
+    EXPECT_EQ(movedWhileFalling, 1u);
+    EXPECT_TRUE(world.MovedBodies().empty());
 
     ASSERT_GE(points.size(), 3u);
     float impulse = 0;

@@ -368,10 +368,12 @@ TEST_F(ScenePhysics, ReparentingCarriesTheColliderAndItsRigidBody) {
     EXPECT_EQ(hitAt({0, 0, 5}), &sphere);
 
     a.GetTransform().SetPosition({0, 0, -5}); // the parent moves: the part goes along
+    physics.Sync();                           // seen by casts within this frame too
     EXPECT_EQ(hitAt({0, 0, 0}), &sphere);
     EXPECT_EQ(hitAt({0, 0, 5}), nullptr);
 
     part.GetTransform().SetParent(&b.GetTransform(), false); // local (0, 0, 5) under B
+    Frames(1);
     EXPECT_EQ(hitAt({20, 0, 5}), &sphere);
     EXPECT_EQ(sphere.AttachedRigidbody(), nullptr);
 
@@ -448,10 +450,12 @@ TEST_F(ScenePhysics, RaycastTakesTheNearestAcceptedCollider) {
     EXPECT_EQ(all[0].collider, &trigger);
     EXPECT_EQ(all[2].collider, &wall);
 
-    // A collider made or moved this frame is seen by the next cast.
+    // A collider made this frame is seen by the next cast; one moved after the
+    // frame's first cast, from the next frame on.
     BoxCollider& late = Box("late", {0, 0, 0.2f}, {0.1f, 0.1f, 0.1f});
     EXPECT_EQ(Cast({.origin = {0, 0, -1}}).collider, &late);
     late.GetTransform().SetPosition({0, 0, 50});
+    Frames(1);
     EXPECT_EQ(Cast({.origin = {0, 0, -1}}).collider, &trigger);
 }
 

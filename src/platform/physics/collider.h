@@ -41,6 +41,7 @@ private:
     BodyId body;
     State state = State::Unbuilt;
     bool versionValid = false;
+    bool queued = false;       // in the system's list of colliders to build before a cast
     bool driven = false;       // the body its rigid body simulates (else carried along)
     bool warned = false;       // a problem was logged since the last good build
     bool warnedDirection = false;

@@ -5,12 +5,16 @@
 //   if (Raycast(GetWorld(), {.origin = eye, .direction = GetTransform().Forward(), .maxDistance = 3}, hit))
 //       LOG_INFO("probe hit %s", hit.object->Name().c_str());
 //
-// Casts see the scene as it is at the call: colliders enabled, moved or resized
-// since the last physics step are brought up to date first. Only colliders in
-// the simulation are hit (enabled, on active objects, not refused). A cast needs
-// a PhysicsSystem installed in the world; without one it hits nothing and says
-// so once in the log. A ray that starts inside a box, sphere or capsule does not
-// hit that shape.
+// Only colliders in the simulation are hit: enabled, on active objects, not
+// refused. Colliders enabled or added are hit from the next cast on, colliders
+// disabled or deactivated are missed at once, destroyed ones once the frame ends
+// (when the object goes). Poses, sizes and layers
+// are as of the last physics step or the frame's first cast, which brings the
+// whole scene up to date; a collider moved after that is found where it is from
+// the next frame on (PhysicsSystem::Sync takes it in sooner). A cast needs a
+// PhysicsSystem installed in the world; without one it hits nothing and says so
+// once in the log. A ray that starts inside a box, sphere or capsule does not hit
+// that shape.
 #include <concepts>
 #include <cstddef>
 #include <cstdint>

@@ -136,6 +136,13 @@ void PhysicsSystem::Add(Collider& c) {
         physics_.SetEnabled(l.body, true);
         l.versionValid = false; // it may have moved while it was off
     }
+    Queue(c);
+}
+
+void PhysicsSystem::Queue(Collider& c) {
+    if (c.link_.queued) return;
+    c.link_.queued = true;
+    pending_.push_back(&c);
 }
 
 void PhysicsSystem::Remove(Collider& c) {
@@ -169,6 +176,7 @@ void PhysicsSystem::Forget(Collider& c) {
         if (other && !Gone(*other)) DeliverTrigger(*other, c, false, true);
     }
     Unbuild(c);
+    if (l.queued) std::erase(pending_, &c);
     Slot& s = slots_[static_cast<size_t>(l.slot)];
     s.collider = nullptr;
     if (++s.generation == 0) s.generation = 1;
@@ -214,6 +222,7 @@ void PhysicsSystem::Reattach(Rigidbody& r) {
         const uint64_t key = KeyOf(*c);
         Unbuild(*c);
         rebuilt_.push_back(key);
+        if (l.activeIndex >= 0) Queue(*c);
     }
     if (r.link_.driven && r.link_.driven->link_.rigidbody.RawComponent() != &r) r.link_.driven = nullptr;
 }
@@ -447,24 +456,40 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& r) {
         physics_.SetFreezeRotation(body, freeze);
         rl.freeze = freeze;
     }
-    rl.stepStartVelocity = physics_.GetVelocity(body);
 }
 
 void PhysicsSystem::Sync() {
     // Nothing here adds to or removes from the lists, so plain index loops hold.
     for (size_t i = 0; i < active_.size(); ++i) SyncCollider(*active_[i]);
     for (size_t i = 0; i < rigidbodies_.size(); ++i) SyncRigidbody(*rigidbodies_[i]);
+    for (Collider* c : pending_) c->link_.queued = false;
+    pending_.clear();
+    if (world_) syncedFrame_ = world_->GetClock().FrameCount();
 }
 
+// Looking at every collider costs a cache miss or two each; a frame's casts share
+// one such pass, and afterwards only take in the colliders enabled since.
+void PhysicsSystem::SyncForCast() {
+    if (!world_ || world_->GetClock().FrameCount() != syncedFrame_) return Sync();
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        Collider& c = *pending_[i];
+        c.link_.queued = false;
+        if (c.link_.activeIndex >= 0) SyncCollider(c);
+    }
+    pending_.clear();
+}
+
+// Only bodies the step simulated can have moved: a pile at rest costs nothing here.
 void PhysicsSystem::PullPoses() {
-    for (Rigidbody* r : rigidbodies_) {
+    for (const BodyId body : physics_.MovedBodies()) {
+        Collider* c = ColliderOf(physics_.UserKey(body));
+        if (!c || !c->link_.driven || c->link_.activeIndex < 0) continue;
+        Rigidbody* r = c->link_.rigidbody.Get();
+        if (!r) continue;
         RigidbodyLink& rl = r->link_;
-        Collider* c = rl.driven;
-        if (!c || c->link_.state != ColliderLink::State::Built || c->link_.motion != MotionType::Dynamic) continue;
-        if (c->link_.activeIndex < 0) continue; // switched off: the body stands still
-        const Vec3 position = physics_.GetPosition(c->link_.body);
-        const Quat rotation = physics_.GetRotation(c->link_.body);
-        if (rl.pulled && position == rl.pulledPosition && rotation == rl.pulledRotation) continue; // at rest
+        const Vec3 position = physics_.GetPosition(body);
+        const Quat rotation = physics_.GetRotation(body);
+        if (rl.pulled && position == rl.pulledPosition && rotation == rl.pulledRotation) continue;
         Transform& t = c->GetTransform();
         t.SetPositionAndRotation(position, rotation);
         rl.pulledPosition = position;
@@ -556,18 +581,12 @@ void PhysicsSystem::DeliverTrigger(Collider& receiver, Collider& other, bool ent
     }
 }
 
-Vec3 PhysicsSystem::VelocityBefore(const Collider& c) const {
-    const Rigidbody* rb = c.link_.rigidbody.Get();
-    return rb ? rb->link_.stepStartVelocity : Vec3{};
-}
-
 void PhysicsSystem::DeliverCollisions() {
     for (const CollisionEvent& e : physics_.CollisionEvents()) {
         Collider* a = ColliderOf(e.keyA);
         Collider* b = ColliderOf(e.keyB);
         if (!a || !b) continue;
         const std::span<const ContactPoint> points = physics_.Points(e);
-        const Vec3 va = VelocityBefore(*a), vb = VelocityBefore(*b);
         // The world's normals point from b towards a: side a takes them as they are.
         for (int side = 0; side < 2; ++side) {
             Collider& self = side == 0 ? *a : *b;
@@ -584,7 +603,7 @@ void PhysicsSystem::DeliverCollisions() {
             collision.collider = &other;
             collision.object = &other.Object();
             collision.rigidbody = other.link_.rigidbody.Get();
-            collision.relativeVelocity = side == 0 ? vb - va : va - vb;
+            collision.relativeVelocity = side == 0 ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
             collision.impulse = impulse;
             collision.contacts = contacts_;
             DeliverCollision(self, collision);
@@ -624,7 +643,7 @@ bool PhysicsSystem::HitFromBody(const BodyHit& body, RaycastHit& hit) const {
 }
 
 bool PhysicsSystem::Raycast(const RaycastOptions& o, RaycastHit& hit) {
-    Sync();
+    SyncForCast();
     const std::optional<BodyHit> body = physics_.Raycast(
         {.origin = o.origin, .direction = o.direction, .maxDistance = o.maxDistance, .layerMask = o.layerMask,
          .hitTriggers = o.hitTriggers});
@@ -633,7 +652,7 @@ bool PhysicsSystem::Raycast(const RaycastOptions& o, RaycastHit& hit) {
 
 size_t PhysicsSystem::RaycastAll(const RaycastOptions& o, std::vector<RaycastHit>& hits) {
     hits.clear();
-    Sync();
+    SyncForCast();
     physics_.RaycastAll({.origin = o.origin, .direction = o.direction, .maxDistance = o.maxDistance,
                          .layerMask = o.layerMask, .hitTriggers = o.hitTriggers},
                         bodyHits_);

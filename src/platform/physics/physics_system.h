@@ -79,7 +79,9 @@ public:
     /// A set-up call: it re-files every body.
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
 
-    /// Brings the simulation up to date with the scene now (casts do this themselves).
+    /// Brings the simulation up to date with the whole scene now. Every fixed step
+    /// does this, and so does the first cast of a frame; later casts in the frame only
+    /// take in the colliders enabled since (see physics.h).
     void Sync();
 
     // ---- casts (physics.h calls these) ----
@@ -122,13 +124,14 @@ private:
     bool Refuse(Collider& c, const char* component, const char* problem);
     bool CheckPose(const Collider& c, Vec3 position, Quat rotation, Vec3 scale, char* problem, size_t size) const;
     void Reattach(Rigidbody& r);
+    void Queue(Collider& c);
+    void SyncForCast();
     void SyncCollider(Collider& c);
     void SyncRigidbody(Rigidbody& r);
     void PullPoses();
     bool RebuiltPairCancels(size_t index) const;
     void DeliverTriggers();
     void DeliverTrigger(Collider& receiver, Collider& other, bool enter, bool otherMayBeGone);
-    Vec3 VelocityBefore(const Collider& c) const;
     void DeliverCollisions();
     void DeliverCollision(Collider& receiver, const Collision& collision);
     bool HitFromBody(const BodyHit& body, RaycastHit& hit) const;
@@ -142,6 +145,8 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<Collider*> active_;       // enabled on active objects
     std::vector<Rigidbody*> rigidbodies_; // enabled on active objects
+    std::vector<Collider*> pending_;      // enabled or rebuilt since the last full sync
+    uint64_t syncedFrame_ = UINT64_MAX;   // the clock's frame count at the last full sync
     uint32_t nextGroup_ = 1;
 
     // Trigger pairs whose enter was delivered and whose exit was not yet.

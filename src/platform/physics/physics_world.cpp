@@ -261,6 +261,7 @@ struct Body {
     ShapeSize size;
     Vec3 position;       // last pose given; the live pose of static and kinematic bodies
     Quat rotation;
+    Vec3 stepStartVelocity; // linear velocity when the last step began
     btVector3 inertia{0, 0, 0};
     std::string name;
     std::unique_ptr<MeshData> mesh;
@@ -405,6 +406,7 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerEvent> pendingExits; // overlaps ended by disable or destroy
     std::vector<TriggerEvent> triggerEvents;
     std::vector<CollisionEvent> collisionEvents;
+    std::vector<BodyId> moved; // dynamic bodies awake in the last step
     std::vector<ContactPoint> points;
 
     explicit Impl(const WorldSettings& s) : settings(s) {
@@ -611,7 +613,8 @@ void PhysicsWorld::Impl::CollectEvents() {
         if (!overlappedBefore.Has(r.key)) triggerEvents.push_back(TriggerRecordEvent(r, TriggerPhase::Enter));
     for (const PairRecord& r : nextContacts) {
         if (touchedBefore.Has(r.key)) continue;
-        CollisionEvent e{r.a, r.b, r.keyA, r.keyB, static_cast<uint32_t>(points.size()), 0};
+        CollisionEvent e{r.a, r.b, r.keyA, r.keyB, static_cast<uint32_t>(points.size()), 0,
+                         bodies[r.a.index].stepStartVelocity, bodies[r.b.index].stepStartVelocity};
         AppendPoints(r, e);
         collisionEvents.push_back(e);
     }
@@ -677,6 +680,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     b.offset = Scale(desc.shape.center, desc.shape.scale);
     b.position = desc.position;
     b.rotation = Normalize(desc.rotation);
+    b.stepStartVelocity = {};
     b.name.assign(name);
     if (desc.shape.type == ShapeType::Mesh) b.mesh = std::make_unique<MeshData>();
     b.size = SizeOf(desc.shape);
@@ -947,13 +951,26 @@ void PhysicsWorld::Step(float dt) {
         w.triggerEvents.clear();
         w.collisionEvents.clear();
         w.points.clear();
+        w.moved.clear();
         return;
     }
     w.ForgetTriggerPoints();
+    // Sleeping bodies keep the velocity they had when they stopped (next to nothing).
+    const btAlignedObjectArray<btRigidBody*>& moving = w.world.getNonStaticRigidBodies();
+    for (int i = 0; i < moving.size(); ++i)
+        if (moving[i]->isActive())
+            w.bodies[static_cast<uint32_t>(moving[i]->getUserIndex())].stepStartVelocity =
+                FromBt(moving[i]->getLinearVelocity());
     // No sub-steps: the caller runs the fixed-step loop.
     w.world.stepSimulation(dt, 0);
+    w.moved.clear();
+    for (int i = 0; i < moving.size(); ++i)
+        if (moving[i]->isActive() && !moving[i]->isStaticOrKinematicObject())
+            w.moved.push_back(w.IdOf(static_cast<uint32_t>(moving[i]->getUserIndex())));
     w.CollectEvents();
 }
+
+std::span<const BodyId> PhysicsWorld::MovedBodies() const { return impl_->moved; }
 
 std::span<const TriggerEvent> PhysicsWorld::TriggerEvents() const { return impl_->triggerEvents; }
 

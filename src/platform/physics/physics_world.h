@@ -128,6 +128,7 @@ struct CollisionEvent {
     BodyId a, b;
     uint64_t keyA = 0, keyB = 0;
     uint32_t firstPoint = 0, pointCount = 0;
+    Vec3 velocityA, velocityB; // linear velocities as the step began (zero for static bodies)
 };
 
 struct RaycastQuery {
@@ -228,6 +229,9 @@ public:
     /// contact point. Valid until the next Step.
     std::span<const CollisionEvent> CollisionEvents() const;
     std::span<const ContactPoint> Points(const CollisionEvent& event) const;
+    /// Dynamic bodies the last step simulated (the awake ones), in no particular order:
+    /// the only ones whose pose can have changed. Valid until the next Step.
+    std::span<const BodyId> MovedBodies() const;
 
     // --- casts (enabled bodies only) ---
 

@@ -58,7 +58,6 @@ private:
     Vec3 pulledPosition;
     Quat pulledRotation;
     bool pulled = false;
-    Vec3 stepStartVelocity;        // before the step, for the relative velocity of contacts
 };
 
 class Rigidbody : public Component {
