@@ -1,27 +1,15 @@
 #include "platform/nav/nav_crowd.h"
 
+#include "allocation_counter.h"
 #include "nav_test_world.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <vector>
-
-// Counts heap allocations so a test can show the crowd's frame makes none.
-static std::atomic<long> gAllocations{0};
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -242,6 +230,79 @@ TEST(NavCrowd, StopHaltsAtOnceAndResumeWalksOn) {
     EXPECT_TRUE(RunUntil(crowd, 20, [&] { return crowd.HasArrived(a); }));
 }
 
+TEST(NavCrowd, WarpMovesAtOnceKeepsTheIdAndPlansAfresh) {
+    NavCrowd crowd(Yard());
+    const AgentId a = crowd.AddAgent({3, 0, 5});
+    const Vec3 goal{35, 0, 30};  // north of the wall: the path from the south goes round it
+    ASSERT_TRUE(crowd.SetDestination(a, goal));
+    Advance(crowd, 1);
+
+    ASSERT_TRUE(crowd.Warp(a, {20, 0.6f, 30}));
+    EXPECT_TRUE(crowd.IsValid(a)) << "the same id names the agent after a warp";
+    EXPECT_LT(Distance(crowd.Position(a), {20, 0, 30}), 0.01f) << "on the mesh below the point, at once";
+    EXPECT_EQ(crowd.Velocity(a), Vec3{});
+    EXPECT_TRUE(crowd.HasDestination(a));
+    EXPECT_NEAR(crowd.RemainingDistance(a), 15, 0.3f) << "measured from the new place, in a straight line";
+    float walked = 0;
+    Vec3 last = crowd.Position(a);
+    ASSERT_TRUE(RunUntil(crowd, 10, [&] {
+        walked += Flat(crowd.Position(a), last);
+        last = crowd.Position(a);
+        return crowd.HasArrived(a);
+    }));
+    EXPECT_LT(walked, 16) << "straight from the new place, not back round the wall";
+
+    // Nowhere to go: refused, and the agent stays.
+    testing_support::LogCapture log;
+    const Vec3 here = crowd.Position(a);
+    EXPECT_FALSE(crowd.Warp(a, {20, 0, 90}));
+    EXPECT_FALSE(crowd.Warp(a, {std::nanf(""), 0, 0}));
+    EXPECT_EQ(crowd.Position(a), here);
+    EXPECT_EQ(log.Count("warp to"), 2u);
+    EXPECT_TRUE(crowd.HasArrived(a));
+}
+
+TEST(NavCrowd, SetFacingTurnsAtOnceSeenFromAbove) {
+    NavCrowd crowd(Yard());
+    const AgentId a = crowd.AddAgent({10, 0, 10});
+    crowd.SetFacing(a, platform::Quat::Euler({20, 90, 0}));  // pitched down, facing east
+    EXPECT_NEAR((crowd.Facing(a) * Vec3::Forward()).x, 1, 1e-5f);
+    EXPECT_NEAR((crowd.Facing(a) * Vec3::Up()).y, 1, 1e-5f) << "only the heading is taken";
+    crowd.SetFacing(a, platform::Quat::Euler({-90, 0, 0}));  // straight up: no heading
+    EXPECT_NEAR((crowd.Facing(a) * Vec3::Forward()).x, 1, 1e-5f);
+}
+
+TEST(NavCrowd, WithoutAutoBrakingItWalksInAtFullSpeed) {
+    // Two agents on the same straight route, one braking and one not: the one that doesn't
+    // brake is still at full speed on its last frame and arrives sooner.
+    struct Walk {
+        float lastSpeed = 0;  // m/s on the frame before arriving
+        int frames = 0;
+        float left = 0;       // metres from the goal on arrival
+    };
+    auto walk = [](bool autoBraking) {
+        NavCrowd crowd(Yard());
+        const AgentId a = crowd.AddAgent({3, 0, 5}, {.autoBraking = autoBraking});
+        crowd.SetDestination(a, {20, 0, 5});
+        Walk w;
+        RunUntil(crowd, 20, [&] {
+            ++w.frames;
+            if (crowd.HasArrived(a)) return true;
+            w.lastSpeed = Length(crowd.Velocity(a));
+            return false;
+        });
+        w.left = Flat(crowd.Position(a), {20, 0, 5});
+        EXPECT_TRUE(crowd.HasArrived(a)) << "braking " << autoBraking;
+        return w;
+    };
+    const Walk braking = walk(true), coasting = walk(false);
+    EXPECT_GT(coasting.lastSpeed, 3.3f);
+    EXPECT_LT(braking.lastSpeed, 1.0f);
+    EXPECT_LT(coasting.frames, braking.frames);
+    EXPECT_LE(coasting.left, 3.5f * kDt + 0.01f) << "halts within one frame's step of the goal";
+    EXPECT_LE(braking.left, 0.06f);
+}
+
 TEST(NavCrowd, ChasesADestinationThatMovesEveryFrame) {
     // A target walking north at 1.5 m/s; the chaser is told where it is every frame.
     NavCrowd crowd(Yard());
@@ -316,7 +377,7 @@ TEST(NavCrowd, FramesDoNotAllocate) {
     for (size_t i = 0; i < agents.size(); ++i) crowd.SetDestination(agents[i], {38.0f - float(i % 10) * 3.5f, 0, 36});
     Advance(crowd, 0.5f);  // first paths planned
 
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     const uint64_t navBefore = platform::NavAllocationCount();
     int frame = 0;
     float sink = 0;
@@ -331,7 +392,7 @@ TEST(NavCrowd, FramesDoNotAllocate) {
         ++frame;
         return false;
     });
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
     EXPECT_TRUE(std::isfinite(sink));
     EXPECT_EQ(platform::NavAllocationCount() - navBefore, 0u);
 }

@@ -26,6 +26,13 @@ float PathLength(const std::vector<Vec3>& corners) {
     return length;
 }
 
+// True when the mesh lies right at `p` (within 0.3 m across, 1 m up or down). Detour may
+// answer a narrow query with a point of a polygon whose bounds merely overlap it.
+bool WalkableAt(const NavMesh& mesh, Vec3 p) {
+    const std::optional<Vec3> q = mesh.NearestPoint(p, {0.3f, 1, 0.3f});
+    return q && std::hypot(q->x - p.x, q->z - p.z) < 0.3f && std::fabs(q->y - p.y) < 1;
+}
+
 TEST(NavMesh, PathGoesRoundTheWall) {
     const NavMesh& mesh = Yard();
     const Vec3 from{20, 0, 10}, to{20, 0, 30};
@@ -103,6 +110,89 @@ TEST(NavMesh, StepsUpToTheClimbHeightAreWalked) {
             EXPECT_NEAR(corners.back().y, c.height, 0.05f);
         }
     }
+}
+
+// Placed boxes: a wall 2 m thick from z 5 to 35 across the middle of the yard, put
+// there by rotation, scale, mirroring or a centre offset. Crossing from west to east
+// means going round one of its ends.
+TEST(NavMeshBuilder, PlacedBoxesFollowTheirPlacement) {
+    using platform::Mat4;
+    using platform::NavSurface;
+    using platform::Quat;
+    struct Case {
+        const char* what;
+        Mat4 placement;
+        Vec3 center, size;
+    } cases[] = {
+        {"turned a quarter about y", Mat4::TRS({20, 1.5f, 20}, Quat::Euler({0, 90, 0}), {1, 1, 1}), {}, {30, 3, 2}},
+        {"a unit box scaled", Mat4::TRS({20, 1.5f, 20}, {}, {2, 3, 30}), {}, {1, 1, 1}},
+        {"mirrored by a negative scale", Mat4::TRS({20, 1.5f, 20}, {}, {-2, 3, 30}), {}, {1, 1, 1}},
+        {"placed by its centre", Mat4{}, {20, 1.5f, 20}, {2, 3, 30}},
+    };
+    for (const Case& c : cases) {
+        NavMeshBuilder b;
+        b.AddGround(0, 0, kYard, kYard);
+        b.AddBox(c.placement, c.center, c.size, NavSurface::Obstacle);
+        std::optional<NavMesh> mesh = b.Build();
+        ASSERT_TRUE(mesh) << c.what;
+        std::vector<Vec3> corners;
+        ASSERT_EQ(mesh->FindPath({10, 0, 20}, {30, 0, 20}, corners), NavPathStatus::Complete) << c.what;
+        EXPECT_GT(PathLength(corners), 35.0f) << c.what << ": round an end, not through";
+        EXPECT_FALSE(WalkableAt(*mesh, {20, 0, 20})) << c.what << ": nothing walkable inside";
+        EXPECT_FALSE(WalkableAt(*mesh, {20, 3, 20})) << c.what << ": nor on top";
+        const platform::NavRaycastHit hit = mesh->Raycast({10, 0, 20}, {30, 0, 20});
+        EXPECT_TRUE(hit.hit) << c.what;
+        EXPECT_NEAR(hit.point.x, 19 - 0.6f, 0.35f) << c.what;
+        EXPECT_TRUE(WalkableAt(*mesh, {20, 0, 37})) << c.what << ": open past its end";
+    }
+}
+
+TEST(NavMeshBuilder, PlacedBoxSurfaces) {
+    using platform::Mat4;
+    using platform::NavSurface;
+    using platform::Quat;
+    auto build = [](auto&& add) {
+        NavMeshBuilder b;
+        b.AddGround(0, 0, kYard, kYard);
+        add(b);
+        std::optional<NavMesh> mesh = b.Build();
+        EXPECT_TRUE(mesh);
+        return mesh;
+    };
+    std::vector<Vec3> corners;
+
+    // A kerb 0.3 m high right across the yard: walkable it is a step, an obstacle it is a barrier.
+    for (NavSurface surface : {NavSurface::Walkable, NavSurface::Obstacle}) {
+        const bool walkable = surface == NavSurface::Walkable;
+        auto mesh = build([&](NavMeshBuilder& b) { b.AddBox(Mat4{}, {20, 0.15f, 20}, {40, 0.3f, 2}, surface); });
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->FindPath({20, 0, 10}, {20, 0, 30}, corners),
+                  walkable ? NavPathStatus::Complete : NavPathStatus::Partial)
+            << (walkable ? "walkable" : "obstacle");
+        if (walkable) {
+            EXPECT_NEAR(PathLength(corners), 20, 0.5f);
+        }
+    }
+
+    // A platform 1 m high, turned and mirrored: walkable on top, solid inside; as an
+    // obstacle nothing on it or in it is walkable.
+    const Mat4 platformAt = Mat4::TRS({20, 0.5f, 20}, Quat::Euler({0, 30, 0}), {-1, 1, 1});
+    auto walkable = build([&](NavMeshBuilder& b) { b.AddBox(platformAt, {}, {10, 1, 10}, NavSurface::Walkable); });
+    ASSERT_TRUE(walkable);
+    EXPECT_TRUE(WalkableAt(*walkable, {20, 1, 20}));
+    EXPECT_FALSE(WalkableAt(*walkable, {20, 0, 20})) << "solid inside";
+    auto obstacle = build([&](NavMeshBuilder& b) { b.AddBox(platformAt, {}, {10, 1, 10}, NavSurface::Obstacle); });
+    ASSERT_TRUE(obstacle);
+    EXPECT_FALSE(WalkableAt(*obstacle, {20, 1, 20}));
+    EXPECT_FALSE(WalkableAt(*obstacle, {20, 0, 20}));
+
+    // A flat box is ground: a 20 m square turned 45 degrees, with nothing else.
+    NavMeshBuilder flat;
+    flat.AddBox(Mat4::TRS({20, 0, 20}, Quat::Euler({0, 45, 0}), {1, 1, 1}), {}, {20, 0, 20}, NavSurface::Walkable);
+    std::optional<NavMesh> diamond = flat.Build();
+    ASSERT_TRUE(diamond);
+    EXPECT_TRUE(WalkableAt(*diamond, {20, 0, 32})) << "inside, towards a corner";
+    EXPECT_FALSE(WalkableAt(*diamond, {30, 0, 30})) << "outside, beyond an edge";
 }
 
 TEST(NavMesh, NearestPoint) {
@@ -186,6 +276,18 @@ TEST(NavMeshBuilder, BadInputFailsWithOneClearLine) {
          "vertex 1 is not a finite position"},
         {"a box corner that is not a number",
          [](NavMeshBuilder& b) { b.AddBox({0, 0, 0}, {std::nanf(""), 1, 1}); }, "AddBox corner is not a finite"},
+        {"a placed box that is not a number",
+         [](NavMeshBuilder& b) {
+             b.AddGround(0, 0, 10, 10);
+             b.AddBox(platform::Mat4{}, {0, std::nanf(""), 0}, {1, 1, 1}, platform::NavSurface::Obstacle);
+         },
+         "a placed AddBox is not finite"},
+        {"a placed box scaled to nothing",
+         [](NavMeshBuilder& b) {
+             b.AddGround(0, 0, 10, 10);
+             b.AddBox(platform::Mat4::TRS({5, 0, 5}, {}, {1, 0, 1}), {}, {1, 1, 1}, platform::NavSurface::Walkable);
+         },
+         "squashed flat by its placement"},
         {"cell size zero",
          [](NavMeshBuilder& b) {
              b.AddGround(0, 0, 10, 10);
@@ -245,6 +347,15 @@ TEST(NavMeshBuilder, ContentHashFollowsEveryInput) {
     s.agentMaxClimb = 0.5f;
     climb.SetSettings(s);
     EXPECT_NE(climb.ContentHash(), h) << "a setting";
+
+    // A placed box is more than its triangles: what it is counts too.
+    NavMeshBuilder plain, wall, floor;
+    plain.AddBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    wall.AddBox(platform::Mat4{}, {}, {1, 1, 1}, platform::NavSurface::Obstacle);
+    floor.AddBox(platform::Mat4{}, {}, {1, 1, 1}, platform::NavSurface::Walkable);
+    EXPECT_EQ(plain.Vertices(), wall.Vertices());
+    EXPECT_NE(plain.ContentHash(), wall.ContentHash());
+    EXPECT_NE(wall.ContentHash(), floor.ContentHash()) << "a placed box's surface";
 
     // Two triangles that differ only in index order.
     const Vec3 v[3] = {{0, 0, 0}, {0, 0, 10}, {10, 0, 0}};

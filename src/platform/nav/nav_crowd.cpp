@@ -70,12 +70,13 @@ std::string ParamsProblem(const NavAgentParams& p, float maxRadius) {
 // `finalApproach` drops avoidance for the last stretch: Detour's avoidance keeps an
 // agent a radius away from the mesh edge, so a destination on the edge (a clamped
 // one, say) could never be reached and the agent would shuffle beside it.
-dtCrowdAgentParams ToDetour(const NavAgentParams& p, bool stopped, bool finalApproach) {
+// `speedFactor` lifts the top speed to undo Detour's own slow-down for agents that don't brake.
+dtCrowdAgentParams ToDetour(const NavAgentParams& p, bool stopped, bool finalApproach, float speedFactor = 1.0f) {
     dtCrowdAgentParams d{};
     d.radius = p.radius;
     d.height = p.height;
     d.maxAcceleration = p.acceleration;
-    d.maxSpeed = stopped ? 0.0f : p.speed;
+    d.maxSpeed = stopped ? 0.0f : p.speed * speedFactor;
     d.collisionQueryRange = p.radius * 12.0f;
     d.pathOptimizationRange = p.radius * 30.0f;
     d.separationWeight = 2.0f;
@@ -106,6 +107,7 @@ struct NavCrowd::Impl {
         bool retargetPending = false;   // destination moved a little while the path was still being planned
         bool finalApproach = false;     // within the last stretch: walking straight in, no avoidance
         bool warnedDestination = false; // one log line per run of refused destinations
+        float speedFactor = 1;          // above 1 while a non-braking agent cancels Detour's slow-down
         float yaw = 0;                  // facing, degrees about +Y; 0 faces +Z
     };
 
@@ -138,7 +140,7 @@ struct NavCrowd::Impl {
     }
 
     void PushParams(AgentId id, const Slot& s) {
-        const dtCrowdAgentParams d = ToDetour(s.params, s.stopped, s.finalApproach);
+        const dtCrowdAgentParams d = ToDetour(s.params, s.stopped, s.finalApproach, s.speedFactor);
         crowd->updateAgentParameters(int(id.index), &d);
     }
 
@@ -205,6 +207,21 @@ struct NavCrowd::Impl {
         return PathLength(ag);
     }
 
+    // Detour slows every agent over the last two radii before the end of its path, in
+    // proportion to the distance left. An agent that doesn't brake gets its top speed
+    // raised by the inverse of that, so it walks in at full speed (and halts on arrival).
+    float NoBrakeFactor(const Slot& s, dtCrowdAgent& ag) const {
+        if (s.params.autoBraking || s.stopped || !s.hasDestination || s.arrived || !PathPlanned(ag)) return 1;
+        float verts[3 * DT_CROWDAGENT_MAX_CORNERS];
+        unsigned char flags[DT_CROWDAGENT_MAX_CORNERS];
+        dtPolyRef polys[DT_CROWDAGENT_MAX_CORNERS];
+        const int n = ag.corridor.findCorners(verts, flags, polys, DT_CROWDAGENT_MAX_CORNERS, query, Filter());
+        if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END)) return 1;
+        const float slowDown = 2.0f * s.params.radius;
+        const float left = dtVdist2D(ag.npos, &verts[3 * (n - 1)]);
+        return left >= slowDown ? 1.0f : slowDown / std::max(left, 0.01f);
+    }
+
     void UpdateFacing(Slot& s, const dtCrowdAgent& ag, float dt) {
         const float vx = ag.vel[0], vz = ag.vel[2];
         if (vx * vx + vz * vz < 1e-4f) return;
@@ -254,8 +271,9 @@ NavCrowd::~NavCrowd() = default;
 AgentId NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
     Impl& m = *impl_;
     auto refuse = [&](const std::string& why) {
-        LOG_WARN("NavCrowd: agent at (%g, %g, %g) refused: %s", double(position.x), double(position.y),
-                 double(position.z), why.c_str());
+        if (m.settings.logRefusals)
+            LOG_WARN("NavCrowd: agent at (%g, %g, %g) refused: %s", double(position.x), double(position.y),
+                     double(position.z), why.c_str());
         return AgentId{};
     };
     if (!m.crowd) return refuse("the crowd could not be set up");
@@ -301,7 +319,7 @@ bool NavCrowd::SetDestination(AgentId id, Vec3 destination) {
     Impl::Slot* s = m.Live(id);
     if (!s) return false;
     auto refuse = [&](const char* why) {
-        if (!s->warnedDestination)
+        if (!s->warnedDestination && m.settings.logRefusals)
             LOG_WARN("NavCrowd: agent %u destination (%g, %g, %g) refused: %s; it keeps its old destination", id.index,
                      double(destination.x), double(destination.y), double(destination.z), why);
         s->warnedDestination = true;
@@ -345,6 +363,55 @@ void NavCrowd::ClearDestination(AgentId id) {
     s->retargetPending = false;
 }
 
+bool NavCrowd::Warp(AgentId id, Vec3 position) {
+    Impl& m = *impl_;
+    Impl::Slot* s = m.Live(id);
+    if (!s) return false;
+    auto refuse = [&](const char* why) {
+        if (m.settings.logRefusals)
+            LOG_WARN("NavCrowd: agent %u warp to (%g, %g, %g) refused: %s; it stays where it is", id.index,
+                     double(position.x), double(position.y), double(position.z), why);
+        return false;
+    };
+    if (!IsFinite(position)) return refuse("not a finite position");
+    float snapped[3];
+    const dtPolyRef ref = m.Nearest(position, m.settings.placementExtents, snapped);
+    if (!ref) return refuse("no navigation mesh near it");
+
+    // What Detour's addAgent sets up, done in place so the id stays.
+    dtCrowdAgent& ag = m.Agent(id);
+    m.crowd->resetMoveTarget(int(id.index));
+    ag.corridor.reset(ref, snapped);
+    ag.boundary.reset();
+    ag.partial = false;
+    ag.topologyOptTime = 0;
+    ag.targetReplanTime = 0;
+    ag.nneis = 0;
+    ag.ncorners = 0;
+    ag.desiredSpeed = 0;
+    dtVcopy(ag.npos, snapped);
+    Halt(ag);
+    ag.state = DT_CROWDAGENT_STATE_WALKING;
+    s->finalApproach = false;
+    s->speedFactor = 1;
+    s->retargetPending = false;
+    m.PushParams(id, *s);
+    // The old path starts where the agent no longer is: plan again from here.
+    if (s->hasDestination) {
+        s->hasDestination = false;
+        SetDestination(id, s->destination);
+    }
+    return true;
+}
+
+void NavCrowd::SetFacing(AgentId id, Quat facing) {
+    Impl::Slot* s = impl_->Live(id);
+    if (!s) return;
+    const Vec3 forward = facing * Vec3::Forward();
+    if (!IsFinite(forward) || forward.x * forward.x + forward.z * forward.z < 1e-8f) return;
+    s->yaw = std::atan2(forward.x, forward.z) * kRad2Deg;
+}
+
 bool NavCrowd::SetSpeed(AgentId id, float speed) {
     Impl::Slot* s = impl_->Live(id);
     if (!s) return false;
@@ -358,7 +425,8 @@ bool NavCrowd::SetParams(AgentId id, const NavAgentParams& params) {
     Impl::Slot* s = m.Live(id);
     if (!s) return false;
     if (std::string why = ParamsProblem(params, m.settings.maxAgentRadius); !why.empty()) {
-        LOG_WARN("NavCrowd: agent %u parameters refused: %s; the old ones stay", id.index, why.c_str());
+        if (m.settings.logRefusals)
+            LOG_WARN("NavCrowd: agent %u parameters refused: %s; the old ones stay", id.index, why.c_str());
         return false;
     }
     s->params = params;
@@ -464,8 +532,10 @@ void NavCrowd::Update(float dt) {
         const float zone = s.params.stoppingDistance + 2.0f * s.params.radius;
         const bool near = s.hasDestination && !s.arrived && PathPlanned(ag) && !ag.partial &&
                           m.DistanceToEnd(ag, zone) <= zone;
-        if (near != s.finalApproach) {
+        const float factor = near ? m.NoBrakeFactor(s, ag) : 1.0f;
+        if (near != s.finalApproach || factor != s.speedFactor) {
             s.finalApproach = near;
+            s.speedFactor = factor;
             m.PushParams(id, s);
         }
     }
@@ -478,7 +548,9 @@ void NavCrowd::Update(float dt) {
         const AgentId id{uint32_t(i), s.generation};
         dtCrowdAgent& ag = m.Agent(id);
         if (s.hasDestination && !s.arrived && PathPlanned(ag) && !ag.partial) {
-            const float reach = std::max(s.params.stoppingDistance, kArriveEpsilon);
+            float reach = std::max(s.params.stoppingDistance, kArriveEpsilon);
+            // Without braking it would walk past the end next frame: it halts here instead.
+            if (!s.params.autoBraking) reach = std::max(reach, dtVlen(ag.vel) * dt);
             if (m.DistanceToEnd(ag, reach) <= reach) m.Arrive(id, s);
         }
         m.UpdateFacing(s, ag, dt);

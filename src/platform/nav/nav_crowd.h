@@ -34,6 +34,7 @@ struct NavAgentParams {
     float acceleration = 8.0f;      // metres per second squared, for starting and turning
     float angularSpeed = 120.0f;    // degrees per second the facing turns toward the walking direction
     float stoppingDistance = 0.0f;  // metres: arrived (and halted) once this near the destination
+    bool autoBraking = true;        // slows down over the last metre or so; false: full speed until it halts
 };
 
 struct NavCrowdSettings {
@@ -41,6 +42,7 @@ struct NavCrowdSettings {
     float maxAgentRadius = 2.0f;              // metres; larger agents are refused
     Vec3 placementExtents{2.0f, 4.0f, 2.0f};  // metres: how far off the mesh AddAgent looks for it
     Vec3 destinationExtents{10.0f, 10.0f, 10.0f}; // metres: how far off the mesh a destination may lie
+    bool logRefusals = true;  // false: refused calls only return false (a caller that names the object logs)
 };
 
 class NavCrowd {
@@ -79,6 +81,15 @@ public:
     /// Replaces every parameter, checked as AddAgent checks them (false and a log line).
     bool SetParams(AgentId id, const NavAgentParams& params);
     NavAgentParams Params(AgentId id) const;
+
+    /// Moves the agent at once to the point of the mesh nearest `position` (within the
+    /// placement extents), standing still; it keeps its destination and plans afresh from
+    /// there. Refused with one log line (the agent stays) for a point that isn't finite or
+    /// has no mesh near it.
+    bool Warp(AgentId id, Vec3 position);
+    /// Turns the agent to face along `facing`'s forward, seen from above (a rotation that
+    /// looks straight up or down is ignored). The walk turns it again at its angular speed.
+    void SetFacing(AgentId id, Quat facing);
 
     /// Halts the agent at once where it stands; it keeps its destination and path.
     void Stop(AgentId id);

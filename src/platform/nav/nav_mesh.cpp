@@ -158,6 +158,36 @@ using DetailPtr = std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, 
 
 // Tiled build
 
+// A placed box's footprint as Recast marks it: a convex outline between two heights.
+struct SolidArea {
+    float verts[3 * 8] = {};
+    int count = 0;
+    float hmin = 0, hmax = 0;
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;  // bounds seen from above
+};
+
+// The convex outline of `n` (at most 8) points seen from above, in order, into `out`;
+// returns its corner count (under 3 when the points lie on a line).
+int ConvexOutline(const Vec3* points, int n, Vec3* out) {
+    Vec3 p[8];
+    std::copy(points, points + n, p);
+    std::sort(p, p + n, [](Vec3 a, Vec3 b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    auto turn = [](Vec3 o, Vec3 a, Vec3 b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); };
+    Vec3 hull[16];
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+        hull[k++] = p[i];
+    }
+    for (int i = n - 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+        hull[k++] = p[i];
+    }
+    const int count = std::max(k - 1, 0);  // the last point repeats the first
+    std::copy(hull, hull + count, out);
+    return count;
+}
+
 struct TileResult {
     unsigned char* data = nullptr;  // Detour tile data from dtAlloc; null for a tile with nothing walkable
     int size = 0;
@@ -173,6 +203,7 @@ struct BuildJob {
     const int* tris = nullptr;   // all triangles, three indices each
     const unsigned char* areas = nullptr;  // walkable or not, per triangle
     const std::vector<Vec3>* boxes = nullptr;  // solid blocks: min, max pairs
+    const std::vector<SolidArea>* solids = nullptr;  // placed boxes' footprints to empty
     Vec3 bmin, bmax;
     float tileWorld = 0;         // metres along a tile's side
     int tilesX = 0, tilesZ = 0;
@@ -260,6 +291,10 @@ TileResult BuildTile(const BuildJob& job, int tx, int tz) {
         if (top <= lo.y) continue;
         const Vec3 inner{hi.x, top, hi.z};
         rcMarkBoxArea(&ctx, F(lo), F(inner), RC_NULL_AREA, *chf);
+    }
+    for (const SolidArea& a : *job.solids) {
+        if (a.x1 < cfg.bmin[0] || a.x0 > cfg.bmax[0] || a.z1 < cfg.bmin[2] || a.z0 > cfg.bmax[2]) continue;
+        rcMarkConvexPolyArea(&ctx, a.verts, a.count, a.hmin, a.hmax, RC_NULL_AREA, *chf);
     }
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("erode");
     if (!rcBuildDistanceField(&ctx, *chf)) return fail("distance field");
@@ -452,6 +487,92 @@ void NavMeshBuilder::AddBox(Vec3 a, Vec3 b) {
     boxes_.push_back(max);
 }
 
+void NavMeshBuilder::AddBox(const Mat4& placement, Vec3 center, Vec3 size, NavSurface surface) {
+    const Vec3 axis[3] = {{placement.m[0][0], placement.m[0][1], placement.m[0][2]},
+                          {placement.m[1][0], placement.m[1][1], placement.m[1][2]},
+                          {placement.m[2][0], placement.m[2][1], placement.m[2][2]}};
+    const Vec3 half = Vec3{std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)} * 0.5f;
+    const float det = Dot(axis[0], Cross(axis[1], axis[2]));
+    const Vec3 origin = placement.TransformPoint({});
+    if (!IsFinite(center) || !IsFinite(half) || !IsFinite(origin) || !std::isfinite(det)) {
+        if (problem_.empty()) problem_ = "a placed AddBox is not finite (its placement, centre or size)";
+        return;
+    }
+    if (std::fabs(det) < 1e-12f) {
+        if (problem_.empty()) problem_ = "a placed AddBox is squashed flat by its placement (a scale of 0)";
+        return;
+    }
+    // Corners in AddBox's order: bottom ring (-y) then top ring (+y).
+    static constexpr float kSigns[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1},
+                                           {-1, 1, -1},  {1, 1, -1},  {1, 1, 1},  {-1, 1, 1}};
+    Vec3 v[8];
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 local{center.x + kSigns[i][0] * half.x, center.y + kSigns[i][1] * half.y,
+                         center.z + kSigns[i][2] * half.z};
+        v[i] = placement.TransformPoint(local);
+    }
+    // AddBox's faces, each with the local axis it faces along and the two sizes it spans.
+    struct Face {
+        int tris[6];
+        int axis;
+        float sign;
+        int spanA, spanB;
+    };
+    static constexpr Face kFaces[6] = {
+        {{4, 7, 6, 4, 6, 5}, 1, 1, 0, 2},   {{0, 1, 2, 0, 2, 3}, 1, -1, 0, 2}, {{0, 4, 5, 0, 5, 1}, 2, -1, 0, 1},
+        {{2, 6, 7, 2, 7, 3}, 2, 1, 0, 1},   {{3, 7, 4, 3, 4, 0}, 0, -1, 1, 2}, {{1, 5, 6, 1, 6, 2}, 0, 1, 1, 2},
+    };
+    const float extent[3] = {half.x, half.y, half.z};
+    int indices[36];
+    int count = 0;
+    int upmost = 0;
+    float upmostY = -2;
+    for (int f = 0; f < 6; ++f) {
+        const Face& face = kFaces[f];
+        // Outward normal: the placement's two other axes crossed, flipped by a mirroring placement.
+        const Vec3 n = Normalize(Cross(axis[(face.axis + 1) % 3], axis[(face.axis + 2) % 3])) *
+                       (face.sign * (det < 0 ? -1.0f : 1.0f));
+        if (n.y > upmostY) {
+            upmostY = n.y;
+            upmost = f;
+        }
+        if (extent[face.spanA] == 0 || extent[face.spanB] == 0) continue;  // no area
+        if (face.axis == 1 && face.sign < 0 && half.y == 0) continue;      // a flat box has one side, up
+        for (int k = 0; k < 6; k += 3) {
+            // A mirroring placement turns the winding inside out; swap two corners back.
+            indices[count++] = face.tris[k];
+            indices[count++] = face.tris[det < 0 ? k + 2 : k + 1];
+            indices[count++] = face.tris[det < 0 ? k + 1 : k + 2];
+        }
+    }
+    if (count > 0) {
+        const int firstTriangle = int(indices_.size() / 3);
+        AddTriangles(v, std::span<const int>(indices, size_t(count)));
+        if (surface == NavSurface::Obstacle) {
+            blockedTriangles_.push_back(firstTriangle);
+            blockedTriangles_.push_back(count / 3);
+        }
+    }
+
+    // The solid part: a walkable box with height, or any obstacle (a flat one is a no-walk patch).
+    if (surface == NavSurface::Walkable && half.y == 0) return;
+    Solid solid;
+    solid.obstacle = surface == NavSurface::Obstacle;
+    solid.corners = ConvexOutline(v, 8, solid.outline);
+    if (solid.corners < 3) return;  // seen edge-on from above: the triangles do the blocking
+    solid.bottom = v[0].y;
+    solid.top = v[0].y;
+    for (const Vec3& p : v) {
+        solid.bottom = std::min(solid.bottom, p.y);
+        solid.top = std::max(solid.top, p.y);
+    }
+    if (!solid.obstacle) {
+        solid.top = v[kFaces[upmost].tris[0]].y;
+        for (int k = 1; k < 6; ++k) solid.top = std::min(solid.top, v[kFaces[upmost].tris[k]].y);
+    }
+    solids_.push_back(solid);
+}
+
 void NavMeshBuilder::AddGround(float x0, float z0, float x1, float z1, float y) {
     // Sorted, or the rectangle would face down.
     if (x0 > x1) std::swap(x0, x1);
@@ -465,6 +586,8 @@ void NavMeshBuilder::Clear() {
     vertices_.clear();
     indices_.clear();
     boxes_.clear();
+    solids_.clear();
+    blockedTriangles_.clear();
     problem_.clear();
 }
 
@@ -485,6 +608,22 @@ uint64_t NavMeshBuilder::ContentHash() const {
         h.F32(v.x);
         h.F32(v.y);
         h.F32(v.z);
+    }
+    // Placed boxes came later; input without them keeps the hashes it always had.
+    if (!solids_.empty() || !blockedTriangles_.empty()) {
+        h.U32(uint32_t(solids_.size()));
+        for (const Solid& solid : solids_) {
+            h.I32(solid.corners);
+            for (int i = 0; i < solid.corners; ++i) {
+                h.F32(solid.outline[i].x);
+                h.F32(solid.outline[i].z);
+            }
+            h.F32(solid.bottom);
+            h.F32(solid.top);
+            h.Byte(solid.obstacle ? 1 : 0);
+        }
+        h.U32(uint32_t(blockedTriangles_.size()));
+        for (int i : blockedTriangles_) h.I32(i);
     }
     return h.h;
 }
@@ -555,8 +694,34 @@ std::optional<NavMesh> NavMeshBuilder::Build() const {
     std::vector<unsigned char> areas(size_t(triCount), RC_NULL_AREA);
     rcContext markCtx(false);
     rcMarkWalkableTriangles(&markCtx, s.agentMaxSlope, job.verts, job.vertCount, job.tris, triCount, areas.data());
+    for (size_t i = 0; i + 1 < blockedTriangles_.size(); i += 2)
+        std::fill_n(areas.begin() + blockedTriangles_[i], blockedTriangles_[i + 1], RC_NULL_AREA);
     job.areas = areas.data();
     job.boxes = &boxes_;
+    // Heights in cells are only known now: a walkable box keeps its top (emptied to two
+    // cells below it), an obstacle loses its top too (emptied to two cells above it).
+    std::vector<SolidArea> solids;
+    solids.reserve(solids_.size());
+    for (const Solid& solid : solids_) {
+        SolidArea a;
+        a.count = solid.corners;
+        a.hmin = solid.bottom;
+        a.hmax = solid.obstacle ? solid.top + 2.0f * s.cellHeight : solid.top - 2.0f * s.cellHeight;
+        if (a.hmax <= a.hmin) continue;
+        a.x0 = a.x1 = solid.outline[0].x;
+        a.z0 = a.z1 = solid.outline[0].z;
+        for (int i = 0; i < solid.corners; ++i) {
+            const Vec3 p = solid.outline[i];
+            a.verts[3 * i] = p.x;
+            a.verts[3 * i + 2] = p.z;
+            a.x0 = std::min(a.x0, p.x);
+            a.x1 = std::max(a.x1, p.x);
+            a.z0 = std::min(a.z0, p.z);
+            a.z1 = std::max(a.z1, p.z);
+        }
+        solids.push_back(a);
+    }
+    job.solids = &solids;
     BucketTriangles(job, triCount);
 
     // Tiles are independent, so they are built on several threads; the mesh only

@@ -48,6 +48,12 @@ struct NavRaycastHit {
     Vec3 normal;         // horizontal unit normal of the edge that was hit; zero without a hit
 };
 
+/// What a placed box is to the characters (NavMeshBuilder::AddBox with a placement).
+enum class NavSurface : uint8_t {
+    Walkable,  // ground, a floor, a platform: its top is walked on, its inside is solid
+    Obstacle,  // a wall, a crate, a car: nothing on it or inside it is walkable
+};
+
 class NavMesh;
 
 /// Collects geometry and settings, then builds a NavMesh.
@@ -69,6 +75,14 @@ public:
     /// order): 12 triangles facing outward, and nothing walkable inside. For buildings
     /// and other obstacles; its top is walkable if wide enough (a low one is a step).
     void AddBox(Vec3 min, Vec3 max);
+    /// Appends a solid box placed by `placement` (an object's local-to-world matrix: position,
+    /// rotation and scale): in that local space it spans `center` ± `size` / 2. A size of 0
+    /// along local Y gives a flat rectangle (its upper side only); negative sizes count as
+    /// their length. Walkable: as the axis-aligned AddBox, its top is walkable where level
+    /// enough and its inside is solid. Obstacle: nothing on or inside its footprint is
+    /// walkable, and ground under a raised one is walkable only with the agent's headroom.
+    /// A box that isn't finite adds nothing and makes Build() fail, saying why.
+    void AddBox(const Mat4& placement, Vec3 center, Vec3 size, NavSurface surface);
     /// Appends a flat rectangle at height `y` between x0 and x1 and between z0 and z1 (in
     /// either order), facing up: ground.
     void AddGround(float x0, float z0, float x1, float z1, float y = 0.0f);
@@ -98,6 +112,17 @@ private:
     std::vector<Vec3> vertices_;
     std::vector<int> indices_;
     std::vector<Vec3> boxes_;  // min, max of each AddBox block, emptied of walkable ground
+
+    // A placed box's footprint seen from above, emptied of walkable ground between two heights.
+    struct Solid {
+        Vec3 outline[8];   // convex, in order; y unused
+        int corners = 0;
+        float bottom = 0;  // metres
+        float top = 0;     // metres: the top face's lowest corner (walkable) or the highest corner (obstacle)
+        bool obstacle = false;
+    };
+    std::vector<Solid> solids_;
+    std::vector<int> blockedTriangles_;  // first, count pairs of triangles that are never walkable
     std::string problem_;  // first bad AddTriangles call, reported by Build()
 };
 
