@@ -20,7 +20,6 @@ public:
     /// (the largest for anything bigger).
     ImFont* ForPixels(float pixels) const;
     static int IndexForPixels(float pixels);
-    ImFont* Overlay() const { return fonts_[1]; }
 
 private:
     std::array<ImFont*, kSizes.size()> fonts_{};

@@ -103,7 +103,6 @@ struct Window::Impl {
     FrameStats stats;
 
     bool pendingSwap = false;
-    bool haveFrame = false;
     bool quit = false;
     bool fullScreen = false;
     bool glErrorLogged = false;
@@ -463,18 +462,7 @@ void Window::Render(platform::World& world) {
     if (const platform::Application* app = world.Service<platform::Application>())
         if (app->QuitRequested()) m.quit = true;
     m.pendingSwap = true;
-    m.haveFrame = true;
     m.stats.renderMs = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
-}
-
-bool Window::ReadPixel(int x, int y, uint8_t rgba[4]) {
-    Impl& m = *impl_;
-    const SurfaceSize s = m.Size();
-    if (!m.pendingSwap || x < 0 || y < 0 || x >= s.drawableWidth || y >= s.drawableHeight) return false;
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return true;
 }
 
 bool Window::SaveScreenshot(const std::string& pngPath) {

@@ -74,8 +74,6 @@ public:
     /// Writes what the last Render() drew as a PNG (top row first). False, with a log line,
     /// when there is nothing drawn yet or the file cannot be written.
     bool SaveScreenshot(const std::string& pngPath);
-    /// Reads one pixel of what the last Render() drew (origin bottom-left), RGBA 0..255.
-    bool ReadPixel(int x, int y, uint8_t rgba[4]);
 
     /// A message shown on screen until the player dismisses it (a store that had to be
     /// replaced, say). An empty text removes it.

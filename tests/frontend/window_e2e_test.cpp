@@ -21,6 +21,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
+#include "platform/input/input_state.h"
 #include "platform/services/platform_services.h"
 #include "support/log_capture.h"
 #include "platform/ui/graphic.h"
@@ -148,6 +149,13 @@ struct TestScene {
 struct GuiTexture : platform::Component {
     platform::Texture texture;
     void OnGUI() override { platform::Gui::DrawTexture({20, 20, 100, 100}, texture); }
+};
+
+// What a menu does on the F key: asks the application to toggle full screen.
+struct FullScreenOnF : platform::Component {
+    void Update() override {
+        if (Input().GetKeyDown(platform::Key::F)) GetWorld().Service<platform::Application>()->ToggleFullScreen();
+    }
 };
 
 struct Rgb {
@@ -321,6 +329,27 @@ TEST_F(WindowE2E, TexturesOfContentReachTheScreen) {
     EXPECT_EQ(log.Count("velmora_e2e_bad.png"), 1u) << "a broken texture file is reported once";
     std::filesystem::remove(good);
     std::filesystem::remove(bad);
+}
+
+// The window toggles full screen on F, and so may the game in the same frame: one press
+// must leave the window in full screen, not toggle it back.
+TEST_F(WindowE2E, FullScreenKeyAgreesWithTheGamesOwnToggle) {
+    if (window_->NativeId() == 0 || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed: no key presses through the display server";
+    TestScene scene;
+    scene.world.CreateObject("Menu").AddComponent<FullScreenOnF>();
+    Frame(scene);
+    const std::string key = "xdotool key --window " + std::to_string(window_->NativeId()) + " f";
+    ASSERT_EQ(std::system(key.c_str()), 0);
+    EXPECT_TRUE(FramesUntil(scene, [&] { return scene.services.application.FullScreen(); }));
+    for (int i = 0; i < 5; ++i) Frame(scene);
+    EXPECT_TRUE(window_->FullScreen());
+    EXPECT_TRUE(scene.services.application.FullScreen());
+
+    ASSERT_EQ(std::system(key.c_str()), 0);
+    EXPECT_TRUE(FramesUntil(scene, [&] { return !scene.services.application.FullScreen(); }));
+    for (int i = 0; i < 5; ++i) Frame(scene);
+    EXPECT_FALSE(window_->FullScreen());
 }
 
 TEST_F(WindowE2E, SteadyFramesAllocateNothing) {
