@@ -88,8 +88,9 @@ public:
     bool Raycast(const RaycastOptions& options, RaycastHit& hit);
     size_t RaycastAll(const RaycastOptions& options, std::vector<RaycastHit>& hits);
 
-    /// Colliders enabled on active objects, and those of them in the simulation.
+    /// Colliders enabled on active objects.
     size_t ColliderCount() const { return active_.size(); }
+    /// Bodies in the simulation, switched-off ones included (refused colliders have none).
     size_t BodyCount() const { return physics_.BodyCount(); }
     /// The object that got the last OnMouseDown and has not had its OnMouseUp yet.
     GameObject* PressedObject() const { return pressed_.Get(); }
