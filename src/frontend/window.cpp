@@ -249,8 +249,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     impl->dialogs.overlayVisible = options.debugOverlay;
     impl->lastPump = SDL_GetPerformanceCounter();
     const SurfaceSize s = impl->Size();
-    LOG_INFO("front end: window %dx%d (drawable %dx%d), %s", s.windowWidth, s.windowHeight, s.drawableWidth,
-             s.drawableHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    LOG_INFO("front end: window %dx%d (drawable %dx%d), %s, font atlas %dx%d", s.windowWidth, s.windowHeight,
+             s.drawableWidth, s.drawableHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), font.width,
+             font.height);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
