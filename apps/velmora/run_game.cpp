@@ -95,7 +95,7 @@ int RunGame(const Args& args) {
 #endif
     int status = 0;
     {
-        platform::Engine engine(world, {.assetsRoot = *assets, .store = &store, .desktopLinks = windowed});
+        platform::Engine engine(world, {.assetsRoot = *assets, .store = &store, .desktopLinks = windowed, .navDiskCache = true});
         if (!EnterFirstScene(engine, options)) {
             std::fprintf(stderr, "velmora: the first scene could not be entered (see the log above)\n");
             return 1;

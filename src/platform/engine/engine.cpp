@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/content_library.h"
+#include "platform/nav/nav_system.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/material.h"
 #include "platform/render/render_system.h"
@@ -65,12 +66,19 @@ private:
     uint64_t lastScene_ = UINT64_MAX;
 };
 
+NavSystemSettings NavSettings(const EngineOptions& o) {
+    NavSystemSettings s;
+    if (o.navDiskCache) s.cacheDirectory = NavSystem::DefaultCacheDirectory(); // meshes kept by content hash
+    return s;
+}
+
 } // namespace
 
 struct Engine::Parts {
     explicit Parts(World& world, const EngineOptions& o)
         : content(o.assetsRoot),
           clips(content.Assets()),
+          nav(NavSettings(o)),
           audio(clips),
           services(Settings::Load(o.assetsRoot + "/config/settings.json"),
                    o.desktopLinks ? UrlOpener::Desktop() : UrlOpener::Recording()),
@@ -83,6 +91,7 @@ struct Engine::Parts {
     RegistryClips clips;
     RenderAssets renderAssets;
     PhysicsSystem physics;
+    NavSystem nav;
     AnimSystem anim;
     TweenSystem tweens;
     RenderSystem render;
@@ -118,6 +127,7 @@ Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
     // (interface clicks, pointer picking), then physics, then what advances after routines.
     p.ui.Install(world);
     p.physics.Install(world);
+    p.nav.Install(world);
     p.anim.Install(world);
     p.tweens.Install(world);
     p.render.Install(world);
@@ -139,6 +149,7 @@ Engine::~Engine() {
     p.render.Uninstall(world_);
     p.tweens.Uninstall(world_);
     p.anim.Uninstall(world_);
+    p.nav.Uninstall(world_);
     p.physics.Uninstall(world_);
     p.ui.Uninstall(world_);
     world_.SetService<Store>(nullptr);
@@ -155,6 +166,7 @@ UiSystem& Engine::Ui() { return parts_->ui; }
 AudioSystem& Engine::Audio() { return parts_->audio; }
 PlatformServices& Engine::Services() { return parts_->services; }
 PhysicsSystem& Engine::Physics() { return parts_->physics; }
+NavSystem& Engine::Nav() { return parts_->nav; }
 const std::string& Engine::ManifestProblems() const { return parts_->manifestProblems; }
 
 } // namespace platform

@@ -22,6 +22,7 @@ class AdRequester;
 class AnimSystem;
 class AudioSystem;
 class ContentLibrary;
+class NavSystem;
 class PhysicsSystem;
 class PlatformServices;
 class RenderAssets;
@@ -36,6 +37,7 @@ struct EngineOptions {
     std::string assetsRoot = "assets"; // the folder holding manifest.json
     Store* store = nullptr;            // the run's store (not owned); nullptr: an in-memory one
     bool desktopLinks = false;         // open links with the desktop's opener (else record them)
+    bool navDiskCache = false;         // keep built navigation meshes on disk (the game; not tests)
 };
 
 class Engine {
@@ -55,6 +57,7 @@ public:
     AudioSystem& Audio();
     PlatformServices& Services();
     PhysicsSystem& Physics();
+    NavSystem& Nav();
 
     /// Problems found reading the manifest at start-up ("" when none).
     const std::string& ManifestProblems() const;
