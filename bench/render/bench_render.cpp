@@ -8,9 +8,9 @@
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_system.h"
-#include "platform/render/renderer.h"
 
 using namespace platform;
 

@@ -125,7 +125,7 @@ TEST_F(Particles, CopiesStartWithTheirOwnEmptyPool) {
 } // namespace platform
 
 #include "platform/render/camera.h"
-#include "platform/render/renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "render/alloc_count.h"
 
 namespace platform {
