@@ -109,9 +109,9 @@ TEST_F(GuiPass, ButtonClicksHeadlessOnReleaseInsideAfterPressInside) {
 } // namespace platform
 
 #include "platform/reflect/type_registry.h"
+#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
 #include "render/alloc_count.h"
 
 namespace platform {

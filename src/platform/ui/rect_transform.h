@@ -20,29 +20,15 @@
 // tween that moves an element's local position moves the element, and the
 // anchored position follows it. Local scale scales the element about its
 // pivot; rotation is not applied to rectangles.
-#include <cstdint>
-
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/ui/ui_list_slot.h"
 #include "platform/ui/ui_rect.h"
 
 namespace platform {
 
 template <class T> class TypeBuilder;
 class Canvas;
-
-/// Place of a component in one of the interface system's lists; copies start unregistered.
-class UiListSlot {
-public:
-    UiListSlot() = default;
-    UiListSlot(const UiListSlot&) {}
-    UiListSlot& operator=(const UiListSlot&) { return *this; }
-    bool Registered() const { return index_ >= 0; }
-
-private:
-    friend class UiSystem;
-    int32_t index_ = -1;
-};
 
 /// Size and position of the parent area an element lays out in (canvas units,
 /// relative to the parent's pivot). For the canvas itself: the screen.
@@ -102,33 +88,8 @@ private:
     bool synced_ = false;
 };
 
-/// The root of an interface: a screen-space overlay drawn over the 3D view.
-class Canvas : public Component {
-public:
-    enum ScaleMode : int32_t {
-        kConstantPixelSize = 0, // one canvas unit = scaleFactor pixels
-        kScaleWithScreenSize = 1, // blend of width and height ratios (matchWidthOrHeight: 0 width, 1 height)
-        kFitScreen = 2,         // the whole reference resolution stays on screen
-    };
-
-    // ---- designer fields ----
-    int32_t scaleMode = kFitScreen;
-    Vec2 referenceResolution{800, 600};
-    float matchWidthOrHeight = 0.5f;
-    float scaleFactor = 1.0f;   // for kConstantPixelSize
-    int32_t sortingOrder = 0;   // higher draws on top
-
-    UiListSlot uiSlot;
-
-    static void Describe(TypeBuilder<Canvas>& t);
-
-    /// Screen pixels per canvas unit for the current screen size.
-    float ScaleFactor() const;
-    /// The canvas area in canvas units (the screen size over the scale factor).
-    Vec2 Size() const;
-
-    void OnEnable() override;
-    void OnDisable() override;
-};
-
 } // namespace platform
+
+// Canvas has its own header; this one still brings it in, so code that includes
+// it for the canvas builds as before. New code includes canvas.h.
+#include "platform/ui/canvas.h"

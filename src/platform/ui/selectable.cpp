@@ -1,15 +1,9 @@
 #include "platform/ui/selectable.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 
 namespace platform {
@@ -22,29 +16,6 @@ void Selectable::Describe(TypeBuilder<Selectable>& t) {
         .Field("disabledColor", &Selectable::disabledColor);
 }
 VELMORA_REGISTER_COMPONENT(Selectable)
-
-void Button::Describe(TypeBuilder<Button>& t) {
-    t.Base<Selectable>()
-        .Field("onClickTargets", &Button::onClickTargets)
-        .Field("onClickMethods", &Button::onClickMethods)
-        .Field("onClickArguments", &Button::onClickArguments)
-        .Field("onClickObjectArguments", &Button::onClickObjectArguments)
-        .Field("clickOnPress", &Button::clickOnPress);
-}
-VELMORA_REGISTER_COMPONENT(Button)
-
-void Slider::Describe(TypeBuilder<Slider>& t) {
-    t.Base<Selectable>()
-        .Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
-        .Field("value", &Slider::value)
-        .Field("wholeNumbers", &Slider::wholeNumbers)
-        .Field("fillRect", &Slider::fillRect);
-}
-VELMORA_REGISTER_COMPONENT(Slider)
-
-// ---------------------------------------------------------------------------
-// Selectable
 
 Graphic* Selectable::TargetGraphic() const {
     if (GameObject* o = targetGraphic.Get()) return o->GetComponent<Graphic>();
@@ -70,173 +41,4 @@ void Selectable::OnDestroy() {
     if (UiSystem* ui = UiSystem::Of(GetWorld())) ui->MarkDirty();
 }
 
-// ---------------------------------------------------------------------------
-// Button
-
-void Button::AddListener(ObjectRef target, std::string method, Value argument) {
-    listeners_.byName.push_back({target, std::move(method), std::move(argument)});
-}
-
-void Button::AddListener(std::function<void()> fn) {
-    if (fn) listeners_.code.push_back(std::move(fn));
-}
-
-void Button::RemoveAllListeners() {
-    listeners_.byName.clear();
-    listeners_.code.clear();
-}
-
-namespace {
-
-/// The designer's argument text as the method's parameter; false when it does not fit.
-bool ArgFromText(ArgKind kind, const std::string& text, Value& out) {
-    switch (kind) {
-    case ArgKind::None: out = {}; return true;
-    case ArgKind::String: out = text; return true;
-    case ArgKind::Bool:
-        if (text == "true" || text == "True" || text == "1") out = true;
-        else if (text == "false" || text == "False" || text == "0" || text.empty()) out = false;
-        else return false;
-        return true;
-    case ArgKind::Int: {
-        if (text.empty()) { out = int32_t{0}; return true; }
-        char* end = nullptr;
-        errno = 0;
-        const long v = std::strtol(text.c_str(), &end, 10);
-        if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-        out = static_cast<int32_t>(v);
-        return true;
-    }
-    case ArgKind::Float: {
-        if (text.empty()) { out = 0.0f; return true; }
-        char* end = nullptr;
-        const float v = std::strtof(text.c_str(), &end);
-        if (*end != '\0' || !std::isfinite(v)) return false;
-        out = v;
-        return true;
-    }
-    case ArgKind::Object: return false; // objects come from onClickObjectArguments
-    }
-    return false;
-}
-
-} // namespace
-
-bool Button::CallByName(GameObject* target, const std::string& method, const Value& arg, const char* where, size_t i) {
-    if (!target) {
-        LOG_ERROR("%s: Button.%s[%zu]: the target object is empty or destroyed; call \"%s\" skipped",
-                  Object().Path().c_str(), where, i, method.c_str());
-        return false;
-    }
-    for (Component* c : target->Components()) {
-        if (!c->Alive() || !FindMethod(c->Type(), method)) continue;
-        std::string error;
-        if (!CallMethod(*c, method, arg, &error)) {
-            LOG_ERROR("%s: Button.%s[%zu]: %s.%s on %s: %s", Object().Path().c_str(), where, i,
-                      c->Type().name.c_str(), method.c_str(), target->Path().c_str(), error.c_str());
-            return false;
-        }
-        return true;
-    }
-    LOG_ERROR("%s: Button.%s[%zu]: no component of %s has a public method \"%s\"", Object().Path().c_str(), where,
-              i, target->Path().c_str(), method.c_str());
-    return false;
-}
-
-bool Button::CallBound(size_t i) {
-    const std::string& method = onClickMethods[i];
-    GameObject* target = i < onClickTargets.size() ? onClickTargets[i].Get() : nullptr;
-    if (!target) return CallByName(nullptr, method, {}, "onClickTargets", i);
-
-    // The parameter kind decides how the designer's argument is read.
-    const MethodInfo* info = nullptr;
-    for (Component* c : target->Components())
-        if (c->Alive() && (info = FindMethod(c->Type(), method))) break;
-    if (!info) return CallByName(target, method, {}, "onClickMethods", i);
-
-    Value arg;
-    if (info->arg == ArgKind::Object) {
-        arg = i < onClickObjectArguments.size() ? onClickObjectArguments[i] : ObjectRef();
-    } else {
-        static const std::string kNone;
-        const std::string& text = i < onClickArguments.size() ? onClickArguments[i] : kNone;
-        if (!ArgFromText(info->arg, text, arg)) {
-            LOG_ERROR("%s: Button.onClickArguments[%zu]: \"%s\" is not a %s for %s", Object().Path().c_str(), i,
-                      text.c_str(), ArgKindName(info->arg), method.c_str());
-            return false;
-        }
-    }
-    return CallByName(target, method, arg, "onClickMethods", i);
-}
-
-int Button::Click() {
-    if (!IsInteractable()) return 0;
-    int calls = 0;
-    // Counts taken first: a handler that adds calls does not run them in this click.
-    const size_t bound = onClickMethods.size();
-    const size_t byName = listeners_.byName.size();
-    const size_t code = listeners_.code.size();
-    for (size_t i = 0; i < bound && i < onClickMethods.size(); ++i) calls += CallBound(i) ? 1 : 0;
-    for (size_t i = 0; i < byName && i < listeners_.byName.size(); ++i) {
-        const ClickBinding b = listeners_.byName[i]; // a handler may clear the list
-        calls += CallByName(b.target.Get(), b.method, b.argument, "listener", i) ? 1 : 0;
-    }
-    for (size_t i = 0; i < code && i < listeners_.code.size(); ++i) {
-        const std::function<void()> fn = listeners_.code[i];
-        fn();
-        ++calls;
-    }
-    return calls;
-}
-
-// ---------------------------------------------------------------------------
-// Slider
-
-float Slider::Constrain(float v) const {
-    const float lo = std::isfinite(minValue) ? minValue : 0.0f;
-    const float hi = std::isfinite(maxValue) ? maxValue : lo;
-    if (!std::isfinite(v)) v = lo;
-    v = lo <= hi ? Clamp(v, lo, hi) : Clamp(v, hi, lo);
-    return wholeNumbers ? std::round(v) : v;
-}
-
-float Slider::GetValue() const { return Constrain(value); }
-
-void Slider::SetValue(float v) {
-    value = Constrain(v);
-    UpdateFill();
-}
-
-void Slider::SetMinValue(float v) {
-    minValue = v;
-    SetValue(value);
-}
-
-void Slider::SetMaxValue(float v) {
-    maxValue = v;
-    SetValue(value);
-}
-
-float Slider::NormalizedValue() const {
-    const float span = maxValue - minValue;
-    if (!std::isfinite(span) || std::fabs(span) < 1e-12f) return 0.0f;
-    return Clamp01((GetValue() - minValue) / span);
-}
-
-void Slider::SetNormalizedValue(float t) {
-    SetValue(LerpF(minValue, maxValue, std::isfinite(t) ? Clamp01(t) : 0.0f));
-}
-
-void Slider::UpdateFill() {
-    GameObject* fill = fillRect.Get();
-    if (!fill) return;
-    if (RectTransform* rt = fill->GetComponent<RectTransform>()) {
-        rt->anchorMin.x = 0;
-        rt->anchorMax.x = NormalizedValue();
-    }
-}
-
-void Slider::OnEnable() { UpdateFill(); }
-
 } // namespace platform
-
