@@ -888,30 +888,4 @@ int Tween::Count(ObjectRef ref) {
     return system ? system->Count(*o) : 0;
 }
 
-// ---------------------------------------------------------------------------
-
-void TweenPath::Describe(TypeBuilder<TweenPath>& t) {
-    t.Field("pathName", &TweenPath::pathName).Field("nodes", &TweenPath::nodes);
-}
-VELMORA_REGISTER_COMPONENT(TweenPath)
-
-void TweenPath::OnEnable() {
-    TweenSystem* system = TweenSystem::Of(GetWorld());
-    if (!system) return; // Install picks enabled paths up
-    if (pathName.empty()) {
-        LOG_WARN("TweenPath on '%s': field 'pathName' is empty; path not defined", Object().Path().c_str());
-        return;
-    }
-    if (nodes.size() < 2) {
-        LOG_WARN("TweenPath on '%s': field 'nodes' has %zu point(s), a path needs two; path not defined",
-                 Object().Path().c_str(), nodes.size());
-        return;
-    }
-    system->DefinePath(pathName, nodes, this);
-}
-
-void TweenPath::OnDisable() {
-    if (TweenSystem* system = TweenSystem::Of(GetWorld())) system->RemovePath(pathName, this);
-}
-
 } // namespace platform
