@@ -1,7 +1,7 @@
 #include "platform/anim/anim_system.h"
 
+#include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
-#include "platform/anim/clip_player.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 

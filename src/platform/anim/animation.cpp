@@ -1,4 +1,4 @@
-#include "platform/anim/clip_player.h"
+#include "platform/anim/animation.h"
 
 #include "platform/anim/anim_assets.h"
 
