@@ -66,7 +66,7 @@ public:
         // first use and add their own fields to the list: walk it by index.
         for (size_t i = 0; i < pending_.size(); ++i) {
             Pending p = pending_[i];
-            Apply(*p.component, *p.field, *p.scope);
+            Apply(*p.component, *p.field, &p.field->field->Ref<char>(*p.component), *p.scope);
         }
         world_.EndBatch();
         return result_;
@@ -164,15 +164,15 @@ private:
         return root;
     }
 
-    void Apply(Component& c, const FieldDesc& fd, const Scope& scope) {
+    // Writes one field at `address` (in the component, or in a record the component holds).
+    void Apply(Component& c, const FieldDesc& fd, void* address, const Scope& scope) {
         const FieldInfo& f = *fd.field;
-        void* address = &f.Ref<char>(c);
         if (!f.isArray) {
             if (!fd.values.empty()) Write(c, f, address, fd.values.front(), scope);
             return;
         }
         if (f.kind == FieldKind::Bool) {
-            auto& v = f.Ref<std::vector<bool>>(c);
+            auto& v = *static_cast<std::vector<bool>*>(address);
             v.clear();
             for (const FieldElement& e : fd.values) v.push_back(std::get<bool>(e));
             return;
@@ -219,6 +219,10 @@ private:
             *static_cast<uint32_t*>(p) = a.name.empty() ? 0 : assets_.Resolve(a.kind, a.name);
             return;
         }
+        case FieldKind::Record:
+            for (const FieldDesc& m : std::get<RecordDesc>(e).fields)
+                Apply(c, m, static_cast<char*>(p) + m.field->offset, scope);
+            return;
         }
     }
 

@@ -39,8 +39,15 @@ struct AssetDesc {
     std::string name; // "" for none
 };
 
+struct FieldDesc;
+/// A record written as {"field": value, ...}: the fields it sets; the others keep their defaults.
+struct RecordDesc {
+    std::vector<FieldDesc> fields;
+};
+
 /// One element of a field value. Rotations are kept as Euler degrees (Vec3).
-using FieldElement = std::variant<std::monostate, bool, int32_t, float, std::string, Vec2, Vec3, Color, RefDesc, AssetDesc>;
+using FieldElement =
+    std::variant<std::monostate, bool, int32_t, float, std::string, Vec2, Vec3, Color, RefDesc, AssetDesc, RecordDesc>;
 
 struct FieldDesc {
     const FieldInfo* field = nullptr;

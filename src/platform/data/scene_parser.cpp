@@ -120,6 +120,7 @@ const char* Expected(const FieldInfo& f) {
     case FieldKind::Object: return "an object path, {\"object\": \"Path\"}, {\"template\": \"Name\"} or null";
     case FieldKind::Component: return "a component reference {\"object\": \"Path\", \"component\": \"Type\"} or null";
     case FieldKind::Asset: return "an asset name or null";
+    case FieldKind::Record: return "a record {\"field\": value, ...}";
     }
     return "?";
 }
@@ -439,6 +440,7 @@ public:
             FieldElement e;
             Loc eat = at;
             eat.line = v.items[i].line;
+            if (f.kind == FieldKind::Record) eat.field += "[" + std::to_string(i) + "]"; // names its fields' problems
             if (Element(f, v.items[i], eat, "element " + std::to_string(i) + ": ", e))
                 out.values.push_back(std::move(e));
             else
@@ -492,6 +494,7 @@ public:
         }
         case FieldKind::Object: return ObjectRefValue(f, v, at, prefix, out) || wrong();
         case FieldKind::Component: return ComponentRefValue(f, v, at, prefix, out) || wrong();
+        case FieldKind::Record: return v.type == Type::Object ? RecordValue(f, v, at, out) : wrong();
         case FieldKind::Asset: {
             AssetDesc a;
             a.kind = f.assetKind;
@@ -514,6 +517,36 @@ public:
         }
         }
         return wrong();
+    }
+
+    // Record fields: {"field": value, ...}, each field checked as a component's would be.
+    bool RecordValue(const FieldInfo& f, const Node& v, const Loc& at, FieldElement& out) {
+        RecordDesc r;
+        bool ok = true;
+        for (const auto& [key, mv] : v.members) {
+            if (!key.empty() && key[0] == '_') continue;
+            Loc mat = at;
+            mat.field += "." + key;
+            mat.line = mv.line;
+            const FieldInfo* m = nullptr;
+            for (const FieldInfo& candidate : *f.members)
+                if (candidate.name == key) m = &candidate;
+            if (!m) {
+                std::string names;
+                for (const FieldInfo& candidate : *f.members) names += (names.empty() ? "" : ", ") + candidate.name;
+                Problem(ProblemKind::UnknownField, mat,
+                        "the record has no field '" + key + "' (its fields: " + (names.empty() ? "none" : names) + ")");
+                ok = false;
+                continue;
+            }
+            FieldDesc fd;
+            if (Field(*m, mv, mat, fd))
+                r.fields.push_back(std::move(fd));
+            else
+                ok = false;
+        }
+        out = std::move(r);
+        return ok;
     }
 
     // Object fields: "Path", {"object": "Path"}, {"template": "Name"} or null.

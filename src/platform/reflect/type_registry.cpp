@@ -76,6 +76,7 @@ const char* FieldKindName(FieldKind kind) {
     case FieldKind::Object: return "object";
     case FieldKind::Component: return "component";
     case FieldKind::Asset: return "asset";
+    case FieldKind::Record: return "record";
     }
     return "?";
 }
@@ -139,6 +140,26 @@ template <> ObjectRef ArgAs<ObjectRef>(const Value& v) {
 template <> GameObject* ArgAs<GameObject*>(const Value& v) {
     auto* o = std::get_if<ObjectRef>(&v);
     return o ? o->Get() : nullptr;
+}
+
+void RemapRecordRefs(void* record, const std::vector<FieldInfo>& members, const RefRemap& remap) {
+    for (const FieldInfo& m : members) {
+        if (m.kind != FieldKind::Object && m.kind != FieldKind::Component && m.kind != FieldKind::Record) continue;
+        void* at = static_cast<char*>(record) + m.offset;
+        const size_t n = m.isArray ? m.arraySize(at) : 1;
+        for (size_t i = 0; i < n; ++i) {
+            void* e = m.isArray ? m.arrayAt(at, i) : at;
+            if (m.kind == FieldKind::Object) {
+                auto& ref = *static_cast<ObjectRef*>(e);
+                if (GameObject* raw = ref.Get()) ref = ObjectRef(remap.MapObject(raw));
+            } else if (m.kind == FieldKind::Component) {
+                auto& ref = *static_cast<ComponentRefBase*>(e);
+                if (Component* raw = ref.GetComponent()) ref.Reset(remap.MapComponent(raw));
+            } else {
+                RemapRecordRefs(e, *m.members, remap);
+            }
+        }
+    }
 }
 
 void AddRefSlot(ComponentType& type, size_t offset, RefRemapFn fn) { type.refSlots.push_back({offset, fn}); }
@@ -299,7 +320,8 @@ Value GetFieldValue(const Component& c, const FieldInfo& f) {
         Component* target = f.Ref<ComponentRefBase>(c).GetComponent();
         return target ? Value(ObjectRef(&target->Object())) : Value(ObjectRef());
     }
-    case FieldKind::Asset: return {};
+    case FieldKind::Asset:
+    case FieldKind::Record: return {};
     }
     return {};
 }
@@ -347,6 +369,9 @@ bool WriteScalar(void* address, FieldKind kind, const Value& v, std::string* err
     case FieldKind::Component:
     case FieldKind::Asset:
         if (error) *error = "component and asset references are set by the scene loader";
+        return false;
+    case FieldKind::Record:
+        if (error) *error = "records are set by the scene loader";
         return false;
     }
     return false;

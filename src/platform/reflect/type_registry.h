@@ -13,6 +13,18 @@
 //        .Static("isGamePaused", &LevelTimer::isGamePaused);
 //   }
 //   VELMORA_REGISTER_COMPONENT(LevelTimer)
+//
+// A field may also hold a plain struct (or a list of them) that describes its own
+// fields the same way; scenes write it as {"field": value, ...}:
+//
+//   struct Wave {
+//       std::vector<ObjectRef> members;
+//       int32_t kills = 0;
+//       static void Describe(RecordBuilder<Wave>& r) {
+//           r.Field("members", &Wave::members).Field("kills", &Wave::kills);
+//       }
+//   };
+//   t.Field("waves", &LevelTimer::waves);   // std::vector<Wave>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -34,6 +46,7 @@ enum class FieldKind : uint8_t {
     Object,     // ObjectRef: an object of the scene or a template
     Component,  // ComponentRef<T>
     Asset,      // Asset<K>
+    Record,     // a plain struct with a static Describe(RecordBuilder<R>&)
 };
 const char* FieldKindName(FieldKind kind);
 
@@ -49,6 +62,8 @@ struct FieldInfo {
     size_t (*arraySize)(const void* vec) = nullptr;
     void (*arrayResize)(void* vec, size_t n) = nullptr;
     void* (*arrayAt)(void* vec, size_t i) = nullptr;
+    /// Record fields: the record's own fields, their offsets from the start of one record.
+    const std::vector<FieldInfo>* members = nullptr;
 
     template <class V>
     V& Ref(Component& c) const { return *reinterpret_cast<V*>(reinterpret_cast<char*>(&c) + offset); }
@@ -82,6 +97,8 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 };
+
+template <class R> class RecordBuilder;
 
 namespace detail {
 template <class V> struct FieldTraits;
@@ -121,6 +138,53 @@ template <> struct ArgTraits<GameObject*> { static constexpr ArgKind kind = ArgK
 /// Converts a bound argument to the parameter type (numbers convert; others must match).
 template <class A> A ArgAs(const Value& v);
 
+/// A struct that describes its own fields (a record field's element type).
+template <class V>
+concept Record = std::is_class_v<V> && requires(RecordBuilder<V>& b) { V::Describe(b); };
+
+template <class Elem>
+constexpr FieldKind KindOf() {
+    if constexpr (Record<Elem>) return FieldKind::Record;
+    else return FieldTraits<Elem>::kind;
+}
+/// True when copies must point references held in a field of this element type at their own objects.
+template <class Elem>
+constexpr bool HoldsRefs() {
+    return std::is_same_v<Elem, ObjectRef> || std::is_base_of_v<ComponentRefBase, Elem> || Record<Elem>;
+}
+
+/// The fields of record type R, described once.
+template <class R>
+const std::vector<FieldInfo>& RecordFields();
+
+/// The description of a field of type V (or std::vector of one) at `offset` from its owner.
+template <class V>
+FieldInfo MakeField(const char* name, size_t offset) {
+    FieldInfo f;
+    f.name = name;
+    f.offset = offset;
+    using Elem = typename ElemOf<V>::type;
+    f.isArray = IsVector<V>::value;
+    f.kind = KindOf<Elem>();
+    if constexpr (Record<Elem>) {
+        f.members = &RecordFields<Elem>();
+    } else {
+        if constexpr (FieldTraits<Elem>::kind == FieldKind::Component)
+            f.componentType = &TypeOf<typename FieldTraits<Elem>::Target>();
+        if constexpr (FieldTraits<Elem>::kind == FieldKind::Asset) f.assetKind = FieldTraits<Elem>::asset;
+    }
+    if constexpr (IsVector<V>::value) {
+        f.arraySize = [](const void* v) { return static_cast<const V*>(v)->size(); };
+        f.arrayResize = [](void* v, size_t n) { static_cast<V*>(v)->resize(n); };
+        if constexpr (!std::is_same_v<Elem, bool>)
+            f.arrayAt = [](void* v, size_t i) -> void* { return &(*static_cast<V*>(v))[i]; };
+    }
+    return f;
+}
+
+/// Points the references inside one record (nested records included) at the copies.
+void RemapRecordRefs(void* record, const std::vector<FieldInfo>& members, const RefRemap& remap);
+
 void AddRefSlot(ComponentType& type, size_t offset, RefRemapFn fn);
 TypeInfo& InfoOf(ComponentType& type);
 void AddStatic(StaticInfo info);
@@ -135,23 +199,9 @@ public:
     /// A designer field (or std::vector of one) filled from scenes by this exact name.
     template <class V>
     TypeBuilder& Field(const char* name, V T::*member) {
-        FieldInfo f;
-        f.name = name;
-        f.offset = Offset(member);
-        using Elem = typename detail::ElemOf<V>::type;
-        f.isArray = detail::IsVector<V>::value;
-        f.kind = detail::FieldTraits<Elem>::kind;
-        if constexpr (detail::FieldTraits<Elem>::kind == FieldKind::Component)
-            f.componentType = &TypeOf<typename detail::FieldTraits<Elem>::Target>();
-        if constexpr (detail::FieldTraits<Elem>::kind == FieldKind::Asset) f.assetKind = detail::FieldTraits<Elem>::asset;
-        if constexpr (std::is_same_v<Elem, ObjectRef> || std::is_base_of_v<ComponentRefBase, Elem>)
+        FieldInfo f = detail::MakeField<V>(name, Offset(member));
+        if constexpr (detail::HoldsRefs<typename detail::ElemOf<V>::type>())
             detail::AddRefSlot(type_, f.offset, &RemapField<V>);
-        if constexpr (detail::IsVector<V>::value) {
-            f.arraySize = [](const void* v) { return static_cast<const V*>(v)->size(); };
-            f.arrayResize = [](void* v, size_t n) { static_cast<V*>(v)->resize(n); };
-            if constexpr (!std::is_same_v<Elem, bool>)
-                f.arrayAt = [](void* v, size_t i) -> void* { return &(*static_cast<V*>(v))[i]; };
-        }
         detail::InfoOf(type_).fields.push_back(std::move(f));
         return *this;
     }
@@ -221,6 +271,8 @@ private:
             using R = std::remove_cvref_t<decltype(ref)>;
             if constexpr (std::is_same_v<R, ObjectRef>) {
                 if (GameObject* raw = ref.Get()) ref = ObjectRef(remap.MapObject(raw));
+            } else if constexpr (detail::Record<R>) {
+                detail::RemapRecordRefs(&ref, detail::RecordFields<R>(), remap);
             } else {
                 if (Component* raw = ref.GetComponent()) ref.Reset(remap.MapComponent(raw));
             }
@@ -248,6 +300,37 @@ private:
     ComponentType& type_;
     T& proto_;
 };
+
+/// Describes the fields of a record type R (see the top of this file).
+template <class R>
+class RecordBuilder {
+public:
+    RecordBuilder(std::vector<FieldInfo>& fields, const R& prototype) : fields_(fields), proto_(prototype) {}
+
+    template <class V>
+    RecordBuilder& Field(const char* name, V R::*member) {
+        const size_t offset = static_cast<size_t>(reinterpret_cast<const char*>(&(proto_.*member)) -
+                                                  reinterpret_cast<const char*>(&proto_));
+        fields_.push_back(detail::MakeField<V>(name, offset));
+        return *this;
+    }
+
+private:
+    std::vector<FieldInfo>& fields_;
+    const R& proto_;
+};
+
+template <class R>
+const std::vector<FieldInfo>& detail::RecordFields() {
+    static const std::vector<FieldInfo> fields = [] {
+        std::vector<FieldInfo> out;
+        R prototype; // measures field offsets
+        RecordBuilder<R> builder(out, prototype);
+        R::Describe(builder);
+        return out;
+    }();
+    return fields;
+}
 
 /// Registers T under `sceneName` with the fields, methods and values its Describe gives.
 template <class T>

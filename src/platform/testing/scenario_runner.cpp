@@ -440,6 +440,7 @@ private:
             break;
         case FieldKind::Component:
         case FieldKind::Asset: why = "component and asset fields are set by scenes only"; return false;
+        case FieldKind::Record: why = "record fields are set by scenes only"; return false;
         }
         why = std::string("expected a ") + FieldKindName(kind) + " value, got " + Text(n);
         return false;
