@@ -14,7 +14,10 @@
 #include "enemies/PlayerSpawner.h"
 #include "enemies/PoliceSpawner.h"
 #include "platform/core/world.h"
+#include "nav/allocation_counter.h"
 #include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_mesh_geometry.h"
+#include "platform/nav/nav_system.h"
 #include "platform/waypoints/nav_path_follower.h"
 #include "platform/waypoints/spline_follower.h"
 #include "platform/waypoints/waypoint_path.h"
@@ -425,6 +428,39 @@ TEST(Spawners, PathsAreLaidOutFromTheCurrentPointAndEverythingGoesUnderTheGroup)
                                         : copy->GetComponent<NavPathFollower>();
         EXPECT_EQ(follower->pathContainer.Get(), path->GetComponent<WaypointPath>());
     }
+}
+
+TEST(Spawners, OnceEverythingIsSpawnedFramesAllocateNothing) {
+    // Idle spawners, a refilling spawner watching for animals, enemies patrolling over the
+    // mesh and animals walking their curves.
+    Scene s;
+    NavSystem nav;
+    nav.Install(s.world);
+    s.world.BeginBatch();
+    s.world.CreateObject("Ground").AddComponent<NavMeshGeometry>().size = {200, 0, 200};
+    s.world.EndBatch();
+    s.Points(Member::Enemy, {{-20, 0, 0}, {20, 0, 0}});
+    s.Points(Member::Animal2, {{-20, 0, 20}, {20, 0, 20}});
+    GameObject& walker = s.Template("Walker");
+    walker.AddComponent<NavMeshAgent>().speed = 6;
+    walker.AddComponent<NavPathFollower>().loopType = "pingPong";
+    Common enemies{.count = 20};
+    enemies.templates = {&walker};
+    enemies.paths = {&s.Path("Patrol", {{0, 0, 0}, {0, 0, 8}, {6, 0, 8}})};
+    s.Spawner(Member::Enemy, enemies);
+    Common animals = Plain(s, Member::Animal2, 5);
+    animals.spawnWait = 0.1f;
+    animals.templates[0]->GetComponent<SplineFollower>()->onStart = true;
+    s.Spawner(Member::Animal2, animals);
+    s.Run(3);
+    ASSERT_EQ(s.Copies("Enemy").size(), 20u);
+    ASSERT_EQ(s.Copies("animal").size(), 5u);
+
+    const long before = nav_test::AllocationCount();
+    s.Run(10);
+    EXPECT_EQ(nav_test::AllocationCount() - before, 0);
+    EXPECT_EQ(s.log.Count(" on '"), 0u) << "no set-up fault on the way";
+    s.world.Clear(); // before the navigation system goes
 }
 
 } // namespace
