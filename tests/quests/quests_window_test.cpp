@@ -134,19 +134,18 @@ TEST_F(QuestScreens, TheBoardOpensFromItsButtonWithReadyQuestsOnTop) {
 }
 
 TEST_F(QuestScreens, TheRankingShowsTheLeaderOnTopOverTheLevel) {
-    std::ifstream in(std::string(VELMORA_TEST_ASSETS) + "/scenes/level_core.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string scene = text.str();
-    const size_t end = scene.rfind(']'); // the end of the level's object list
-    ASSERT_NE(end, std::string::npos);
-    scene.insert(end, R"(, {"template": "RankingPanel"})");
-    ProblemList problems;
-    auto desc = engine_->Content().ParseSceneText(scene, "level with ranking", problems);
-    ASSERT_TRUE(desc);
-    engine_->Scenes().LoadSceneNow(desc, 3);
+    // The level carries the panel inactive and the counters on GameManager, which
+    // start from 0; the panel is shown once the sides have scored.
+    ASSERT_TRUE(engine_->Scenes().LoadSceneNow("level1"));
+    Frames(1);
     game::ScoreMeter::Pakistan = 7, game::ScoreMeter::China = 3, game::ScoreMeter::Rusia = 11;
     game::ScoreMeter::UK = 1, game::ScoreMeter::Srilanka = 11, game::ScoreMeter::India = 5;
+    GameObject* panel = nullptr;
+    world_.ForEachObject([&](GameObject& o) {
+        if (!panel && o.Name() == "RankingPanel" && !o.GetTransform().Parent()) panel = &o;
+    });
+    ASSERT_NE(panel, nullptr) << "the level carries no ranking panel";
+    panel->SetActive(true);
     Frames(300); // past the slides and the freeze
     Keep("ranking_panel.png");
 
