@@ -1,5 +1,7 @@
 // `velmora [options]`: wires the engine together and runs the game, in a window
 // where a display exists, otherwise headless with fixed 1/60 s frames.
+#include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +26,44 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr long kHeadlessDemoFrames = 600;
 
+// Interrupt, terminate and hang-up (Ctrl+C, a session ending, a closed terminal) end the
+// run the way the menu's exit does: the loop stops after its frame and the store is
+// closed, its log folded back into the file. Left to their defaults they kill the process
+// with the log still beside it.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { gStopSignal = signal; }
+
+class QuitOnSignals {
+public:
+    QuitOnSignals() {
+        gStopSignal = 0;
+        struct sigaction a {};
+        a.sa_handler = &OnStopSignal;
+        sigemptyset(&a.sa_mask);
+        for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &a, &old_[i]);
+    }
+    ~QuitOnSignals() {
+        for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    }
+    QuitOnSignals(const QuitOnSignals&) = delete;
+    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+    /// True once a stop signal came; asks the application to quit (logged once) the first time.
+    static bool Stop(platform::Application& app) {
+        if (!gStopSignal) return false;
+        if (!app.QuitRequested()) {
+            LOG_INFO("velmora: signal %d received; ending the run", static_cast<int>(gStopSignal));
+            app.Quit();
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> old_{};
+};
+
 bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
     platform::SceneManager& scenes = engine.Scenes();
     if (!options.scene) return scenes.LoadSceneNow(0);
@@ -37,8 +77,9 @@ bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
 int RunHeadless(platform::World& world, platform::Engine& engine, const GameOptions& options) {
     if (options.screenshot) LOG_WARN("velmora: --screenshot needs a window; none is written in a headless run");
     const long frames = options.frames >= 0 ? options.frames : kHeadlessDemoFrames;
+    platform::Application& app = engine.Services().application;
     long ran = 0;
-    for (; ran < frames && !engine.Services().application.QuitRequested(); ++ran) {
+    for (; ran < frames && !QuitOnSignals::Stop(app) && !app.QuitRequested(); ++ran) {
         world.Input().BeginFrame();
         world.Frame(kHeadlessFrame);
     }
@@ -55,7 +96,7 @@ int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Wind
     platform::Application& app = engine.Services().application;
     long frames = 0;
     while (window.PumpEvents(world.Input())) {
-        if (app.QuitRequested()) break;
+        if (QuitOnSignals::Stop(app) || app.QuitRequested()) break;
         if (auto fs = app.TakeFullScreenRequest()) window.SetFullScreen(*fs);
         world.Frame(window.FrameSeconds());
         window.Render(world);
@@ -80,6 +121,7 @@ int RunGame(const Args& args) {
 
     platform::Store store = platform::Store::Open(platform::Store::ResolvePath(options.store));
     std::string notice = store.ReplacedNotice();
+    QuitOnSignals signals; // until the store below is closed
 
     platform::World world(options.seed);
     bool windowed = false;
