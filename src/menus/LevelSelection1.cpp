@@ -59,6 +59,7 @@ void LevelSelection1::Awake() {
 }
 
 void LevelSelection1::Start() {
+    Required(loading, *this, "loading");
     if (Input().Platform() != PlatformKind::Android) return;
     if (NativeBridge* bridge = GetWorld().Service<NativeBridge>()) {
         exitDialog_ = bridge->CallStatic(PlatformServices::kExitDialogClass, "instance");

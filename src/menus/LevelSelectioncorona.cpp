@@ -160,6 +160,11 @@ void LevelSelectioncorona::Awake() {
 void LevelSelectioncorona::Start() {
     MutableTime().SetTimeScale(1);
     ClearFlags();
+    Required(close, *this, "close");
+    Required(start, *this, "start");
+    Required(lvl, *this, "lvl");
+    Required(back, *this, "back");
+    Required(loading, *this, "loading");
     // Keys 1..4 of each family unlock the second to fifth button of a story; the fifth key
     // is read but unlocks nothing, and the first button of each story is the scene's.
     const int32_t keyOf[C::kButtons] = {0, s_booslvl1, s_booslvl2, s_booslvl3, s_booslvl4,

@@ -24,7 +24,7 @@ template <class T> class TypeBuilder;
 
 namespace game {
 
-class LevelSelectioncorona : public platform::Component {
+class LevelSelectioncorona : public platform::Component { // name bound by scenes; keep spelling
 public:
     static constexpr int kLevels = 16;   // panels and flags: levels 1..16
     static constexpr int kButtons = 15;  // buttons and second panels: levels 1..15

@@ -56,6 +56,15 @@ void MainMenuButtonScript::Start() {
         LOG_WARN("MainMenuButtonScript on '%s': this run has no ad requester; the menu shows no ads",
                  Object().Path().c_str());
     }
+    Required(playButton, *this, "playButton");
+    Required(moreButton, *this, "moreButton");
+    Required(feedback, *this, "feedback");
+    Required(exitButton, *this, "exitButton");
+    Required(infobtun, *this, "infobtun");
+    Required(tutorialdlg, *this, "tutorialdlg");
+    Required(closetutorialbutn, *this, "closetutorialbutn");
+    Required(soundon, *this, "soundon");
+    Required(soundoff, *this, "soundoff");
     cam = Object().GetComponent<Camera>();
     if (!cam) SetUpFault(*this, "cam", "finds no Camera on this object; the menu buttons cannot be tapped");
     if (Input().Platform() != PlatformKind::Android) return;

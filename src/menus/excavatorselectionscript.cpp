@@ -38,6 +38,14 @@ void excavatorselectionscript::Describe(TypeBuilder<excavatorselectionscript>& t
 
 void excavatorselectionscript::Start() {
     MutableTime().SetTimeScale(1);
+    Required(yellow, *this, "yellow");
+    Required(red, *this, "red");
+    Required(three, *this, "three");
+    Required(four, *this, "four");
+    Required(left, *this, "left");
+    Required(right, *this, "right");
+    Required(textLocked, *this, "textLocked");
+    Required(prizeObj, *this, "prizeObj");
     bus = 1;
     sel = false;
     exnumber = 1;

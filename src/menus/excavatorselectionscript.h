@@ -21,7 +21,7 @@ class TextMesh;
 
 namespace game {
 
-class excavatorselectionscript : public platform::Component {
+class excavatorselectionscript : public platform::Component { // name bound by scenes; keep spelling
 public:
     // ---- designer fields ----
     platform::ObjectRef textLocked; // the "locked" marker

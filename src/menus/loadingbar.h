@@ -19,7 +19,7 @@ class RectTransform;
 
 namespace game {
 
-class loadingbar : public platform::Component {
+class loadingbar : public platform::Component { // name bound by scenes; keep spelling
 public:
     // ---- designer fields ----
     float speed = 0; // kept for the scenes that set it; the fill follows the load alone

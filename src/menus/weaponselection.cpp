@@ -25,7 +25,10 @@ void weaponselection::Describe(TypeBuilder<weaponselection>& t) {
         .Static("weaponselected", &C::weaponselected);
 }
 
-void weaponselection::Start() { weaponselected = 1; }
+void weaponselection::Start() {
+    weaponselected = 1;
+    Required(loading, *this, "loading");
+}
 
 void weaponselection::Update() {
     Store* store = GameStore(GetWorld());

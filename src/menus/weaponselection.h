@@ -18,7 +18,7 @@ template <class T> class TypeBuilder;
 
 namespace game {
 
-class weaponselection : public platform::Component {
+class weaponselection : public platform::Component { // name bound by scenes; keep spelling
 public:
     // ---- designer fields ----
     platform::ObjectRef loading; // loading overlay
