@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "platform/anim/anim_assets.h"
 #include "platform/anim/anim_system.h"
 #include "platform/anim/animation.h"
@@ -249,12 +249,12 @@ TEST_F(AnimatorTest, SteadyFramesAllocateNothing) {
     player.AddClip("Fire", 1.0f, WrapMode::Loop);
     player.Play("Fire");
     Run(1);
-    anim_test::StartCountingNews();
+    testing_support::StartCountingNews();
     for (int i = 0; i < 60; ++i) {
         for (Animator* a : anim.Animators()) a->SetBool("Attacking", i % 20 < 10);
         world.Frame(kFrame);
     }
-    EXPECT_EQ(anim_test::StopCountingNews(), 0);
+    EXPECT_EQ(testing_support::StopCountingNews(), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // cycle, the voice pool, and the warnings bad set-up gives.
 #include <gtest/gtest.h>
 
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "audio_fixture.h"
 #include "platform/reflect/type_registry.h"
 
@@ -266,7 +266,7 @@ TEST_F(Voices, FramesWithThirtyTwoVoicesAllocateNothing) {
     }
     std::vector<float> out(2 * 480);
     Frames(2); // first frames may size the world's own lists
-    audio_test::StartCountingNews();
+    testing_support::StartCountingNews();
     for (int f = 0; f < 120; ++f) {
         AudioSource& s = *sources[size_t(f % 16)];
         s.PlayOneShot(quarter, 0.5f); // 16 loops and up to 16 one-shots sounding
@@ -277,7 +277,7 @@ TEST_F(Voices, FramesWithThirtyTwoVoicesAllocateNothing) {
         world.Frame(audio_test::kDt);
         system.Mix(out.data(), 480, 48000);
     }
-    const long news = audio_test::StopCountingNews();
+    const long news = testing_support::StopCountingNews();
     EXPECT_EQ(news, 0);
     EXPECT_GE(system.ActiveVoices(), 16);
 }

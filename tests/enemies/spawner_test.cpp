@@ -14,7 +14,7 @@
 #include "enemies/PlayerSpawner.h"
 #include "enemies/PoliceSpawner.h"
 #include "platform/core/world.h"
-#include "nav/allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_geometry.h"
 #include "platform/nav/nav_system.h"
@@ -456,9 +456,9 @@ TEST(Spawners, OnceEverythingIsSpawnedFramesAllocateNothing) {
     ASSERT_EQ(s.Copies("Enemy").size(), 20u);
     ASSERT_EQ(s.Copies("animal").size(), 5u);
 
-    const long before = nav_test::AllocationCount();
+    const long before = testing_support::AllocationCount();
     s.Run(10);
-    EXPECT_EQ(nav_test::AllocationCount() - before, 0);
+    EXPECT_EQ(testing_support::AllocationCount() - before, 0);
     EXPECT_EQ(s.log.Count(" on '"), 0u) << "no set-up fault on the way";
     s.world.Clear(); // before the navigation system goes
 }

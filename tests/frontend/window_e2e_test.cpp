@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "frontend/image_io.h"
 #include "frontend/virtual_display.h"
 #include "frontend/window.h"
@@ -359,9 +359,9 @@ TEST_F(WindowE2E, SteadyFramesAllocateNothing) {
     window_->ShowNotice("The saved game could not be read and was set aside; a new one was started.");
     window_->SetOverlayVisible(false);
     for (int i = 0; i < 90; ++i) Frame(scene); // particles reach their steady count, caches fill
-    frontend_test::StartCountingNews();
+    testing_support::StartCountingNews();
     for (int i = 0; i < 30; ++i) Frame(scene);
-    const long news = frontend_test::StopCountingNews();
+    const long news = testing_support::StopCountingNews();
     EXPECT_EQ(news, 0) << "allocations in 30 steady frames (pump, world frame, render)";
     if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/banner_notice.png");
 }

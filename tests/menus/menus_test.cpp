@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "menus/LevelSelection1.h"
 #include "menus/excavatorselectionscript.h"
 #include "platform/core/log.h"
@@ -172,9 +172,9 @@ TEST(MenuFrames, SteadyFramesAllocateNothing) {
         ASSERT_TRUE(run.engine.Scenes().LoadSceneNow(scene));
         run.Frames(90); // the ads load after a second of real time, caches fill
         run.world.Input().SetPointerPosition({900, 80});
-        menus_test::StartCountingNews();
+        testing_support::StartCountingNews();
         run.Frames(30);
-        const long news = menus_test::StopCountingNews();
+        const long news = testing_support::StopCountingNews();
         EXPECT_EQ(news, 0) << "allocations in 30 steady frames of " << scene;
     }
     platform::log::GetSettings().frameLines = true;

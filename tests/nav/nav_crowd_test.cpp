@@ -1,6 +1,6 @@
 #include "platform/nav/nav_crowd.h"
 
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "nav_test_world.h"
 #include "support/log_capture.h"
 
@@ -377,7 +377,7 @@ TEST(NavCrowd, FramesDoNotAllocate) {
     for (size_t i = 0; i < agents.size(); ++i) crowd.SetDestination(agents[i], {38.0f - float(i % 10) * 3.5f, 0, 36});
     Advance(crowd, 0.5f);  // first paths planned
 
-    const long before = AllocationCount();
+    const long before = testing_support::AllocationCount();
     const uint64_t navBefore = platform::NavAllocationCount();
     int frame = 0;
     float sink = 0;
@@ -392,7 +392,7 @@ TEST(NavCrowd, FramesDoNotAllocate) {
         ++frame;
         return false;
     });
-    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(testing_support::AllocationCount() - before, 0);
     EXPECT_TRUE(std::isfinite(sink));
     EXPECT_EQ(platform::NavAllocationCount() - navBefore, 0u);
 }

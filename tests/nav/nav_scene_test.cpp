@@ -4,7 +4,7 @@
 #include "platform/nav/nav_mesh_geometry.h"
 #include "platform/nav/nav_system.h"
 
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "nav_test_world.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
@@ -553,7 +553,7 @@ TEST(NavScene, FramesDoNotAllocate) {
     for (size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination({38.0f - float(i % 10) * 3.5f, 0, 36});
     s.Run(0.5f);  // the mesh built, the first paths planned
 
-    const long before = nav_test::AllocationCount();
+    const long before = testing_support::AllocationCount();
     for (int frame = 0; frame < 240; ++frame) {
         // Half the agents chase a moving point, as attackers do; speeds change on the way.
         for (size_t i = 0; i < agents.size(); i += 2)
@@ -561,7 +561,7 @@ TEST(NavScene, FramesDoNotAllocate) {
         agents[1]->speed = frame < 120 ? 3.5f : 5.0f;
         s.Frame();
     }
-    EXPECT_EQ(nav_test::AllocationCount() - before, 0);
+    EXPECT_EQ(testing_support::AllocationCount() - before, 0);
 }
 
 } // namespace

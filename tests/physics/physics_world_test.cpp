@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "physics/allocation_counter.h"
+#include "support/allocation_counter.h"
 
 namespace platform {
 namespace {
@@ -646,9 +646,9 @@ TEST(PhysicsWorldSteadyState, StepsAndCastsAllocateNothing) {
     };
     run(300);
     const uint64_t bulletBefore = PhysicsAllocationCount();
-    test::StartCountingNews();
+    testing_support::StartCountingNews();
     run(200);
-    EXPECT_EQ(test::StopCountingNews(), 0);
+    EXPECT_EQ(testing_support::StopCountingNews(), 0);
     EXPECT_EQ(PhysicsAllocationCount() - bulletBefore, 0u);
     EXPECT_GT(events, 100u); // the run really did produce events
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "physics/allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "platform/core/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
@@ -650,9 +650,9 @@ TEST_F(ScenePhysics, ARunningSceneAllocatesNothing) {
     run(300);
     const int before = counter.events;
     const uint64_t bulletBefore = PhysicsAllocationCount();
-    test::StartCountingNews();
+    testing_support::StartCountingNews();
     run(200);
-    EXPECT_EQ(test::StopCountingNews(), 0);
+    EXPECT_EQ(testing_support::StopCountingNews(), 0);
     EXPECT_EQ(PhysicsAllocationCount() - bulletBefore, 0u);
     EXPECT_GT(counter.events - before, 20); // the sweeper really met the crates
 }

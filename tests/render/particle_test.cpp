@@ -126,7 +126,7 @@ TEST_F(Particles, CopiesStartWithTheirOwnEmptyPool) {
 
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
-#include "render/alloc_count.h"
+#include "support/allocation_counter.h"
 
 namespace platform {
 namespace {
@@ -153,12 +153,12 @@ TEST(RenderFrame, SteadyFramesDoNotAllocate) {
     }
     for (int f = 0; f < 120; ++f) world.Frame(1 / 60.f); // warm up: pools full, lists sized
 
-    render_test::StartCountingAllocations();
+    testing_support::StartCountingNews();
     for (int f = 0; f < 60; ++f) {
         for (Transform* t : moving) t->Translate({0, 0.01f, 0});
         world.Frame(1 / 60.f);
     }
-    EXPECT_EQ(render_test::StopCountingAllocations(), 0);
+    EXPECT_EQ(testing_support::StopCountingNews(), 0);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/tween/color_target.h"
@@ -397,9 +397,9 @@ TEST_F(TweenTest, SteadyFramesAllocateNothing) {
     Tween::MoveTo(&Make("cam"), {.path = "p", .orientToPath = true, .time = 3, .loop = TweenLoop::Loop});
     Run(1);
     for (GameObject* o : objects) o->GetComponent<TweenListener>()->counts.reserve(200);
-    anim_test::StartCountingNews();
+    testing_support::StartCountingNews();
     Run(2);
-    EXPECT_EQ(anim_test::StopCountingNews(), 0);
+    EXPECT_EQ(testing_support::StopCountingNews(), 0);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(GuiPass, ButtonClicksHeadlessOnReleaseInsideAfterPressInside) {
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
-#include "render/alloc_count.h"
+#include "support/allocation_counter.h"
 
 namespace platform {
 
@@ -152,9 +152,9 @@ TEST_F(GuiPass, SteadyInterfaceFramesDoNotAllocate) {
     tapFrames(40); // warm up
     overlay->clickedFrames.reserve(100); // the test's own record of clicks
     const int32_t before = counter.total;
-    render_test::StartCountingAllocations();
+    testing_support::StartCountingNews();
     tapFrames(40);
-    EXPECT_EQ(render_test::StopCountingAllocations(), 0);
+    EXPECT_EQ(testing_support::StopCountingNews(), 0);
     EXPECT_EQ(counter.total - before, 20) << "ten clicks of 2 went through";
     EXPECT_EQ(overlay->clickedFrames.size(), 20u) << "and ten of the immediate-mode button";
 }

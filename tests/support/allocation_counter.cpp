@@ -1,4 +1,4 @@
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -7,9 +7,11 @@
 namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gCount{0};
+std::atomic<long> gTotal{0};
 } // namespace
 
 void* operator new(std::size_t size) {
+    gTotal.fetch_add(1, std::memory_order_relaxed);
     if (gCounting.load(std::memory_order_relaxed)) gCount.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
@@ -17,7 +19,7 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-namespace anim_test {
+namespace testing_support {
 
 void StartCountingNews() {
     gCount = 0;
@@ -29,4 +31,6 @@ long StopCountingNews() {
     return gCount.load();
 }
 
-} // namespace anim_test
+long AllocationCount() { return gTotal.load(std::memory_order_relaxed); }
+
+} // namespace testing_support
