@@ -384,14 +384,14 @@ private:
             if (!Numbers(*a.Find("screen"), 2, p)) return void(Fail("expected \"screen\": [x, y] in pixels"));
             pixel = {p[0], p[1]};
         } else {
-            Node spec;
+            Node target;
             if (a.type == Type::String) {
-                spec.type = Type::Object;
-                spec.members.emplace_back("object", a);
+                target.type = Type::Object;
+                target.members.emplace_back("object", a);
             } else {
-                spec = a;
+                target = a;
             }
-            GameObject* o = RequireTarget(spec);
+            GameObject* o = RequireTarget(target);
             if (!o) return;
             if (!o->ActiveInHierarchy()) return void(Fail("'" + o->Path() + "' is not active and cannot be tapped"));
             std::string why;
