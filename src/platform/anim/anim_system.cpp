@@ -25,13 +25,9 @@ void AnimSystem::Install(World& world) {
     }
     world_ = &world;
     world.AddSystem(*this);
-    world.ForEachObject([this](GameObject& o) {
-        if (!o.ActiveInHierarchy()) return;
-        for (Component* c : o.Components()) {
-            if (!c->IsActiveAndEnabled()) continue;
-            if (auto* a = dynamic_cast<Animator*>(c)) Add(*a);
-            else if (auto* p = dynamic_cast<Animation*>(c)) Add(*p);
-        }
+    world.ForEachLiveComponent([this](Component& c) {
+        if (auto* a = dynamic_cast<Animator*>(&c)) Add(*a);
+        else if (auto* p = dynamic_cast<Animation*>(&c)) Add(*p);
     });
 }
 

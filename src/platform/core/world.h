@@ -63,6 +63,10 @@ public:
     /// Every object in play (active or not) in creation order; templates are left out.
     template <class F>
     void ForEachObject(F&& f) const;
+    /// Every enabled component on an active object in play, in creation order: what a
+    /// system installed into a running world adopts.
+    template <class F>
+    void ForEachLiveComponent(F&& f) const;
     size_t ObjectCount() const { return liveObjects_; }
 
     /// Destroys every object in play and every template at once (a scene change).
@@ -187,6 +191,15 @@ template <class F>
 void World::ForEachObject(F&& f) const {
     for (size_t i = 0, n = objects_.size(); i < n; ++i)
         if (GameObject* o = objects_[i]) f(*o);
+}
+
+template <class F>
+void World::ForEachLiveComponent(F&& f) const {
+    ForEachObject([&f](GameObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        for (Component* c : o.Components())
+            if (c->IsActiveAndEnabled()) f(*c);
+    });
 }
 
 template <class S>

@@ -96,13 +96,9 @@ void NavSystem::Install(World& world) {
     world.AddSystem(*this);
     world.SetService<NavSystem>(this);
     dirty_ = true;
-    world.ForEachObject([this](GameObject& o) {
-        if (!o.ActiveInHierarchy()) return;
-        for (Component* c : o.Components()) {
-            if (!c->IsActiveAndEnabled()) continue;
-            if (auto* g = dynamic_cast<NavMeshGeometry*>(c)) Add(*g);
-            else if (auto* a = dynamic_cast<NavMeshAgent*>(c)) Add(*a);
-        }
+    world.ForEachLiveComponent([this](Component& c) {
+        if (auto* g = dynamic_cast<NavMeshGeometry*>(&c)) Add(*g);
+        else if (auto* a = dynamic_cast<NavMeshAgent*>(&c)) Add(*a);
     });
 }
 

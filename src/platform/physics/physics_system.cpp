@@ -69,13 +69,10 @@ void PhysicsSystem::Install(World& world) {
     world_ = &world;
     world.AddSystem(*this);
     world.SetService<PhysicsSystem>(this);
-    world.ForEachObject([this](GameObject& o) {
-        if (!o.ActiveInHierarchy()) return;
-        for (Component* c : o.Components()) {
-            if (!c->IsActiveAndEnabled() || c->DestroyRequested()) continue;
-            if (auto* collider = dynamic_cast<Collider*>(c)) Add(*collider);
-            else if (auto* body = dynamic_cast<Rigidbody*>(c)) Add(*body);
-        }
+    world.ForEachLiveComponent([this](Component& c) {
+        if (c.DestroyRequested()) return;
+        if (auto* collider = dynamic_cast<Collider*>(&c)) Add(*collider);
+        else if (auto* body = dynamic_cast<Rigidbody*>(&c)) Add(*body);
     });
 }
 

@@ -26,15 +26,11 @@ void RenderSystem::Install(World& world) {
 }
 
 void RenderSystem::AdoptExisting(World& world) {
-    world.ForEachObject([this](GameObject& o) {
-        if (!o.ActiveInHierarchy()) return;
-        for (Component* c : o.Components()) {
-            if (!c->IsActiveAndEnabled()) continue;
-            if (auto* cam = dynamic_cast<Camera*>(c)) Add(*cam);
-            else if (auto* light = dynamic_cast<Light*>(c)) Add(*light);
-            else if (auto* r = dynamic_cast<Renderer*>(c)) Add(*r);
-            else if (auto* p = dynamic_cast<ParticleSystem*>(c)) Add(*p);
-        }
+    world.ForEachLiveComponent([this](Component& c) {
+        if (auto* cam = dynamic_cast<Camera*>(&c)) Add(*cam);
+        else if (auto* light = dynamic_cast<Light*>(&c)) Add(*light);
+        else if (auto* r = dynamic_cast<Renderer*>(&c)) Add(*r);
+        else if (auto* p = dynamic_cast<ParticleSystem*>(&c)) Add(*p);
     });
 }
 

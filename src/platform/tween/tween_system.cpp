@@ -518,11 +518,8 @@ void TweenSystem::Install(World& world) {
     world_ = &world;
     world.AddSystem(*this);
     // Paths placed in a scene that was built before the system came.
-    world.ForEachObject([this](GameObject& o) {
-        if (!o.ActiveInHierarchy()) return;
-        for (Component* c : o.Components())
-            if (auto* p = dynamic_cast<TweenPath*>(c); p && p->IsActiveAndEnabled())
-                DefinePath(p->pathName, p->nodes, p);
+    world.ForEachLiveComponent([this](Component& c) {
+        if (auto* p = dynamic_cast<TweenPath*>(&c)) DefinePath(p->pathName, p->nodes, p);
     });
 }
 

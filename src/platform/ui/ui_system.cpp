@@ -21,13 +21,9 @@ void UiSystem::Install(World& world) {
     }
     world_ = &world;
     world.AddSystem(*this);
-    world.ForEachObject([this](GameObject& o) {
-        if (!o.ActiveInHierarchy()) return;
-        for (Component* c : o.Components()) {
-            if (!c->IsActiveAndEnabled()) continue;
-            if (auto* cv = dynamic_cast<Canvas*>(c)) Add(*cv);
-            else if (auto* rt = dynamic_cast<RectTransform*>(c)) Add(*rt);
-        }
+    world.ForEachLiveComponent([this](Component& c) {
+        if (auto* cv = dynamic_cast<Canvas*>(&c)) Add(*cv);
+        else if (auto* rt = dynamic_cast<RectTransform*>(&c)) Add(*rt);
     });
     dirty_ = true;
 }
