@@ -1,5 +1,6 @@
 #include "enemies/AnimalSpawner.h"
 
+#include "enemies/AnimalSpawnerFields.h"
 #include "platform/reflect/type_registry.h"
 
 namespace game {
@@ -21,32 +22,9 @@ const SpawnRules kRules = {
 
 AnimalSpawner::AnimalSpawner() : WaveSpawner(kRules) {}
 
-void AnimalSpawner::Describe(TypeBuilder<AnimalSpawner>& t) {
-    t.Field("Player", &AnimalSpawner::Player)
-        .Field("animals", &AnimalSpawner::animals)
-        .Field("Paths", &AnimalSpawner::Paths)
-        .Field("animalCount", &AnimalSpawner::animalCount)
-        .Field("spawnWait", &AnimalSpawner::spawnWait)
-        .Field("randomSpawnPositions", &AnimalSpawner::randomSpawnPositions)
-        .Field("animalParent", &AnimalSpawner::animalParent)
-        .Field("spawnObjects", &AnimalSpawner::spawnObjects)
-        .Field("currentSpawnPosition", &AnimalSpawner::currentSpawnPosition)
-        .Method("reSpawnEnemies", &AnimalSpawner::reSpawnEnemies)
-        .Method("SpawnWaves", &AnimalSpawner::SpawnWaves);
-}
+void AnimalSpawner::Describe(TypeBuilder<AnimalSpawner>& t) { DescribeAnimalSpawnerFields(t); }
 
-SpawnSlots AnimalSpawner::Slots() {
-    // The animals' start and wave pauses are 0 s: each resumes on the next frame.
-    return {.templates = animals,
-            .spawnObjects = spawnObjects,
-            .currentSpawnPosition = currentSpawnPosition,
-            .count = animalCount,
-            .group = animalParent,
-            .randomSpawnPositions = randomSpawnPositions,
-            .spawnWait = spawnWait,
-            .player = &Player,
-            .paths = &Paths};
-}
+SpawnSlots AnimalSpawner::Slots() { return AnimalSpawnSlots(*this); }
 
 void AnimalSpawner::reSpawnEnemies(int32_t count) {
     animalCount = count;
