@@ -97,7 +97,6 @@ int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Wind
     long frames = 0;
     while (window.PumpEvents(world.Input())) {
         if (QuitOnSignals::Stop(app) || app.QuitRequested()) break;
-        if (auto fs = app.TakeFullScreenRequest()) window.SetFullScreen(*fs);
         world.Frame(window.FrameSeconds());
         window.Render(world);
         ++frames;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -47,9 +48,9 @@ Store* GameStore(World& world) {
 }
 
 void SetUpFault(const Component& owner, const char* field, const char* problem) {
-    // Once per object and field: a per-frame caller must not flood the log.
-    static std::set<std::pair<uint64_t, std::string>> said;
-    if (!said.emplace(owner.Object().Serial(), field).second) return;
+    // Once per object, component type and field: a per-frame caller must not flood the log.
+    static std::set<std::tuple<uint64_t, NameId, std::string>> said;
+    if (!said.emplace(owner.Object().Serial(), owner.Type().nameId, field).second) return;
     LOG_WARN("%s on '%s': field '%s' %s", owner.Type().name.c_str(), owner.Object().Path().c_str(), field,
              problem);
 }

@@ -28,7 +28,7 @@ platform::Store* GameStore(platform::World& world);
 
 /// The object behind `ref`, or nullptr after one log line naming `owner` and `field`.
 platform::GameObject* Required(platform::ObjectRef ref, const platform::Component& owner, const char* field);
-/// Logs once per object and field that `field` of `owner` is `problem` ("is not set", ...).
+/// Logs once per object, component type and field that `field` of `owner` is `problem` ("is not set", ...).
 void SetUpFault(const platform::Component& owner, const char* field, const char* problem);
 
 /// Sets the text of the interface text on `element` (an empty reference logs once).
