@@ -81,6 +81,7 @@ public:
 
 private:
     void InWorldButton(const std::string& name);
+    void DesktopKeys();
     void StartPlayFromMainCamera();
 };
 

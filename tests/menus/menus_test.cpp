@@ -97,23 +97,28 @@ TEST(MainMenuLinks, MoreGamesOpensTheStorePageAndFeedbackComposesTheMail) {
 
 // The back key: on a phone the menu creates the native exit dialog at start and shows it
 // when the key is released; on a desktop it does neither. Yes then ends the run.
-TEST(MainMenuBackKey, OpensTheExitDialogOnlyOnAPhone) {
+// The phone creates its native dialog when the menu starts and shows it on the back key;
+// the desktop has no native dialog, and its Escape opens the same confirmation.
+TEST(MainMenuBackKey, OpensTheExitConfirmationOnPhoneAndDesktop) {
     testing_support::LogCapture log;
     struct Case {
         PlatformKind platform;
-        bool dialog;
+        bool createdAtStart;
     };
     for (Case c : {Case{PlatformKind::Desktop, false}, Case{PlatformKind::Android, true}}) {
         MenuRun run(c.platform);
         ASSERT_TRUE(run.engine.Scenes().LoadSceneNow("mainmenu"));
         run.Frames(1);
         ExitDialog& dialog = run.engine.Services().exitDialog;
-        EXPECT_EQ(dialog.Created(), c.dialog);
+        EXPECT_EQ(dialog.Created(), c.createdAtStart);
         EXPECT_FALSE(dialog.Visible());
         run.PressBack();
-        EXPECT_EQ(dialog.Visible(), c.dialog);
+        EXPECT_TRUE(dialog.Visible());
         EXPECT_EQ(run.engine.Scenes().CurrentIndex(), 0) << "the back key never leaves the menu";
-        if (!c.dialog) continue;
+        dialog.No();
+        EXPECT_FALSE(run.engine.Services().application.QuitRequested());
+        run.PressBack();
+        ASSERT_TRUE(dialog.Visible()) << "the confirmation opens again after No";
         dialog.Yes();
         EXPECT_TRUE(run.engine.Services().application.QuitRequested());
     }

@@ -141,7 +141,8 @@ int DesktopControls::Collect(World& world, Candidate* out) const {
     int n = 0;
     for (FocusTarget* t : targets_.All()) {
         if (n == kMaxCandidates) break;
-        Candidate c{.target = t};
+        Candidate c{.target = t, .isDefault = t->isDefault, .isBack = t->isBack};
+        // A marker on an interface button has no renderer to place it: the button's own entry below carries its role.
         if (!t->Object().ActiveInHierarchy() || !t->ScreenRect(c.rect) || !Visible(world, c)) continue;
         out[n++] = c;
     }
@@ -152,6 +153,7 @@ int DesktopControls::Collect(World& world, Candidate* out) const {
         bool seen = false;
         for (int i = 0; i < n; ++i) seen = seen || out[i].button == b;
         Candidate c{.rect = item.rect, .button = b};
+        if (const auto* role = b->Object().GetComponent<FocusTarget>()) c.isDefault = role->isDefault, c.isBack = role->isBack;
         if (!seen && Visible(world, c)) out[n++] = c;
     }
     // Reading order: top row first, then left to right.
@@ -177,7 +179,7 @@ void DesktopControls::MoveFocus(World& world, int dx, int dy, int tab) {
         next = cur >= 0 ? cur : 0;
         if (cur < 0)
             for (int i = 0; i < n; ++i)
-                if (list[i].target && list[i].target->isDefault) next = i;
+                if (list[i].isDefault) next = i;
     } else if (tab) {
         next = (cur + tab + n) % n;
     } else {
@@ -209,7 +211,7 @@ void DesktopControls::PressFocused(World& world) {
     }
     if (!pick)
         for (int i = 0; i < n && !pick; ++i)
-            if (list[i].target && list[i].target->isDefault) pick = &list[i];
+            if (list[i].isDefault) pick = &list[i];
     if (!pick) return;
     Press(world, *pick);
     world.Input().ConsumeKeyDown(Key::Return);
@@ -219,7 +221,7 @@ void DesktopControls::Back(World& world) {
     Candidate list[kMaxCandidates];
     const int n = Collect(world, list);
     for (int i = 0; i < n; ++i)
-        if (list[i].target && list[i].target->isBack) {
+        if (list[i].isBack) {
             Press(world, list[i]);
             world.Input().ConsumeKeyDown(Key::Escape);
             return;

@@ -67,6 +67,7 @@ private:
         Rect rect;
         FocusTarget* target = nullptr;
         Button* button = nullptr;
+        bool isDefault = false, isBack = false;
     };
     static constexpr int kMaxCandidates = 64;
 
