@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "frontend/app_icon.h"
 #include "frontend/game_fonts.h"
 #include "frontend/gl_program.h"
 #include "frontend/image_io.h"
@@ -61,24 +62,14 @@ Key KeyFromSdl(SDL_Keycode k) {
     return Key::None;
 }
 
-// A 32 x 32 icon drawn in code: a night-blue disc with a warm ring and a "V".
+// The game's icon for the window's title bar and task switcher.
 SDL_Surface* MakeIcon() {
-    constexpr int n = 32;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    const Image icon = DrawAppIcon(32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
-    auto* px = static_cast<uint8_t*>(s->pixels);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const float fx = (float(x) + 0.5f) / n * 2 - 1, fy = (float(y) + 0.5f) / n * 2 - 1;
-            const float r = std::sqrt(fx * fx + fy * fy);
-            uint8_t* p = px + y * s->pitch + x * 4;
-            float cr = 0.08f, cg = 0.10f, cb = 0.22f, a = r < 1 ? 1.0f : 0.0f;
-            if (r > 0.82f && r < 1) cr = 0.95f, cg = 0.62f, cb = 0.20f;
-            // The V: two strokes meeting at the bottom centre.
-            const float t = (0.55f - fy) / 1.1f; // 0 at the top of the letter, 1 at the bottom
-            if (t >= 0 && t <= 1 && std::fabs(std::fabs(fx) - 0.5f * (1 - t)) < 0.12f) cr = cg = cb = 0.96f;
-            p[0] = uint8_t(cr * 255), p[1] = uint8_t(cg * 255), p[2] = uint8_t(cb * 255), p[3] = uint8_t(a * 255);
-        }
+    for (int y = 0; y < icon.height; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, icon.rgba.data() + size_t(y) * size_t(icon.width) * 4,
+                    size_t(icon.width) * 4);
     return s;
 }
 
@@ -593,5 +584,24 @@ void Window::PushClick(Vec2 pixel) {
         SDL_PushEvent(&b);
     }
 }
+
+void Window::PushKey(Key key) {
+    SDL_Keycode code = SDLK_UNKNOWN;
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_RETURN, SDLK_TAB, SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_f})
+        if (KeyFromSdl(k) == key) code = k;
+    if (code == SDLK_UNKNOWN) return;
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(impl_->window);
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    }
+}
+
+void Window::SetSize(int width, int height) { SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1)); }
+void Window::Minimise() { SDL_MinimizeWindow(impl_->window); }
+void Window::Restore() { SDL_RestoreWindow(impl_->window); }
 
 } // namespace frontend
