@@ -56,7 +56,7 @@ public:
     std::string_view RowValue(Row r, std::array<char, 32>& buffer) const;
     /// The keys the screen lists, one "key: action" line each.
     static constexpr std::array<std::string_view, 8> kKeyLines = {
-        "Escape / B: back, pause",  "Return / A: press",         "Arrows, Tab / d-pad: move the focus",
+        "Escape / B: back, pause",  "Return / A: press",         "Arrows, Tab, d-pad: focus",
         "Start: pause",             "W A S D: move",             "F: full screen",
         "Mouse / touch: tap",       "Backquote: frame figures"};
 
