@@ -19,7 +19,7 @@ struct RenderQuality {
 
     static constexpr RenderQuality High() { return {}; }
     static constexpr RenderQuality Low() {
-        return {.renderScale = 0.6f, .lightsPerObject = 2, .lightsPerCamera = 8, .particleBudget = 300, .fog = false};
+        return {.renderScale = 0.5f, .lightsPerObject = 1, .lightsPerCamera = 4, .particleBudget = 150, .fog = false};
     }
 };
 
