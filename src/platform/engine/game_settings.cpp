@@ -145,6 +145,7 @@ void GameSettings::Apply() {
 void GameSettings::Open() {
     if (open_) return;
     open_ = true;
+    LOG_INFO("settings screen opened");
     focus_ = Row::Master;
     // The window may have left or entered full screen by its own key since the last look.
     if (app_ && app_->FullScreen() != values_.fullScreen) {
@@ -154,7 +155,11 @@ void GameSettings::Open() {
     }
 }
 
-void GameSettings::Close() { open_ = false; }
+void GameSettings::Close() {
+    if (!open_) return;
+    open_ = false;
+    LOG_INFO("settings screen closed");
+}
 
 void GameSettings::MoveFocus(int step) {
     const int i = (static_cast<int>(focus_) + step % kRows + kRows) % kRows;
