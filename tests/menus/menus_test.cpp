@@ -11,6 +11,7 @@
 #include "menus/excavatorselectionscript.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/engine/desktop_controls.h"
 #include "platform/engine/engine.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/scenes/scene_manager.h"
@@ -122,6 +123,30 @@ TEST(MainMenuBackKey, OpensTheExitConfirmationOnPhoneAndDesktop) {
         dialog.Yes();
         EXPECT_TRUE(run.engine.Services().application.QuitRequested());
     }
+}
+
+// Every press on a button gives the press sound, by pointer or by key (in-world and
+// interface buttons alike); a tap beside every button gives none.
+TEST(MenuPresses, EveryPressOnAButtonSounds) {
+    testing_support::LogCapture log;
+    MenuRun run;
+    ASSERT_TRUE(run.engine.Scenes().LoadSceneNow("mainmenu"));
+    run.Frames(2);
+    const DesktopControls& desk = run.engine.Desktop();
+    run.Tap("Buttons/InfoButton");
+    EXPECT_EQ(desk.PressSounds(), 1) << "an in-world button";
+    run.Tap("TutorialPanel/CloseButton");
+    EXPECT_EQ(desk.PressSounds(), 2);
+    run.world.Input().BeginFrame();
+    run.world.Input().SetPointerPosition({640, 700}); // the sky above the title
+    run.world.Input().PressPointer();
+    run.world.Frame(kFrame);
+    run.world.Input().BeginFrame();
+    run.world.Input().ReleasePointer();
+    run.world.Frame(kFrame);
+    EXPECT_EQ(desk.PressSounds(), 2) << "a tap on nothing sounded";
+    run.Tap("QuestsButton");
+    EXPECT_EQ(desk.PressSounds(), 3) << "an interface button";
 }
 
 // The vehicle screen stores "choice" every frame; only the first write may reach the disk.

@@ -7,6 +7,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/input/input_state.h"
+#include "platform/reflect/type_registry.h"
 #include "platform/services/application.h"
 #include "platform/store/store.h"
 
@@ -24,6 +25,11 @@ constexpr const char* kAutoShoot = "autoshoot";
 constexpr float kVolumeStep = 0.1f, kSensitivityStep = 0.1f;
 
 float HeldTo(float v, float lo, float hi, float fallback) { return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback; }
+
+// The game-wide values the level's shooter kit reads for these settings, when the game has them.
+void SetGameWide(std::string_view name, const Value& v) {
+    if (StaticInfo* s = FindStatic(name)) SetStaticValue(*s, v);
+}
 
 int Percent(float v) { return static_cast<int>(std::lround(v * 100.0f)); }
 
@@ -140,6 +146,9 @@ void GameSettings::Apply() {
     if (input_) input_->SetLookSensitivity(values_.sensitivity);
     quality_ = values_.lowQuality ? RenderQuality::Low() : RenderQuality::High();
     if (app_ && app_->FullScreen() != values_.fullScreen) app_->ToggleFullScreen();
+    SetGameWide("PlayerPref.AutoFire", Value(values_.autoShoot));
+    SetGameWide("PlayerPref.Sensitivity", Value(values_.sensitivity));
+    SetGameWide("PlayerPref.IsSoundOn", Value(values_.effectsVolume > 0 && values_.masterVolume > 0));
 }
 
 void GameSettings::Open() {

@@ -4,7 +4,8 @@
 // the run's store, each change written (and committed) the moment it is made,
 // and carried out at once: volumes on the mixer, sensitivity on the input's look
 // axes, quality on the render quality the scene renderer reads, full screen
-// through the application.
+// through the application; auto fire, the sensitivity and whether effects sound
+// also go to the game-wide values PlayerPref.AutoFire, .Sensitivity and .IsSoundOn.
 //
 // Stored keys (ints are percent or 0/1; absent keys give the defaults below):
 //   "sound"         effects volume, 0..100          (default 100)
