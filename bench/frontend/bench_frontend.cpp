@@ -263,7 +263,7 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
         s.window->Render(street.world);
     }
     if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR"))
-        s.window->SaveScreenshot(std::string(dir) + "/benchmark_scene.png");
+        s.window->SaveScreenshot(std::string(dir) + (state.range(0) ? "/benchmark_scene_low.png" : "/benchmark_scene.png"));
     for (auto _ : state) {
         s.window->PumpEvents(street.world.Input());
         street.world.Frame(1.0f / 60.0f);

@@ -9,6 +9,8 @@
 // stretched interface.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -125,7 +127,8 @@ protected:
         }
     }
     fs::path FreshFolder(const char* name) {
-        const fs::path dir = fs::temp_directory_path() / name;
+        // One folder per test process: engineers and CI jobs sharing a machine share its temp folder.
+        const fs::path dir = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         return dir;
@@ -203,7 +206,7 @@ TEST_F(DesktopKeysE2E, ArrowsMoveTheFocusRingAndReturnPressesIt) {
     ASSERT_TRUE(TypeUntil(Key::Down, [&] { return desk.FocusRect(second) && second.y < first.y; })) << "the focus did not move down";
     Frames(2);
     // The ring is drawn: the picture around the focused button has the ring's yellow.
-    const std::string path = (fs::temp_directory_path() / "velmora_focus.png").string();
+    const std::string path = (fs::temp_directory_path() / ("velmora_focus_" + std::to_string(getpid()) + ".png")).string();
     ASSERT_TRUE(window_->SaveScreenshot(path));
     Shot("focus_ring.png");
     frontend::Image img;
