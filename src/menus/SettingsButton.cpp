@@ -21,10 +21,11 @@ constexpr float kRestoreSeconds = 0.2f;
 
 void SettingsButton::Describe(TypeBuilder<SettingsButton>& t) { t.Method("OpenSettings", &SettingsButton::OpenSettings); }
 
+// Only an in-world button casts: an interface one is clicked through its Button.
+void SettingsButton::Start() { inWorld_ = Object().GetComponent<Collider>() != nullptr; }
+
 void SettingsButton::Update() {
-    if (!Input().PointerDown()) return;
-    // Only an in-world button casts: an interface one is clicked through its Button.
-    if (!Object().GetComponent<Collider>()) return;
+    if (!inWorld_ || !Input().PointerDown()) return;
     if (UiSystem* ui = UiSystem::Of(GetWorld()); ui && ui->HitTest(Input().PointerPosition())) return;
     Camera* cam = Camera::Main(GetWorld());
     if (!cam) return;

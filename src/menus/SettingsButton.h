@@ -17,12 +17,14 @@ class SettingsButton : public platform::Component {
 public:
     static void Describe(platform::TypeBuilder<SettingsButton>& t);
 
+    void Start() override;
     void Update() override;
     /// Opens the settings screen (no-op, one log line, when the run has none).
     void OpenSettings();
 
 private:
     platform::Routine Restore();
+    bool inWorld_ = false; // has a collider to be tapped through the camera
 };
 
 } // namespace game
