@@ -475,11 +475,11 @@ void Window::Render(platform::World& world) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     const platform::RenderQuality* quality = world.Service<platform::RenderQuality>();
     const float scale = quality ? std::clamp(quality->renderScale, 0.25f, 1.0f) : 1.0f;
     const int sw = std::max(1, int(float(size.drawableWidth) * scale)), sh = std::max(1, int(float(size.drawableHeight) * scale));
     if (scale < 0.999f && m.SceneTarget(sw, sh)) {
+        // The scaled-up scene covers the whole window, so only the small target is cleared.
         glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
         glViewport(0, 0, sw, sh);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -490,6 +490,7 @@ void Window::Render(platform::World& world) {
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, size.drawableWidth, size.drawableHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         m.scene->Draw(world, size.drawableWidth, size.drawableHeight, m.stats);
     }
 
