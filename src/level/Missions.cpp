@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/reflect/type_registry.h"
+#include "platform/ui/text.h"
 #include "state/GameServices.h"
 
 namespace game {
@@ -51,9 +52,11 @@ Routine Missions::TypeLetters(float step, const std::string* text) {
             SetUpFault(*this, "audioSource", "is not set; the letters are typed without their click");
         if (l >= 0 && static_cast<size_t>(l) < text->size()) {
             if (GameObject* o = Required(missionText, *this, "missionText")) {
-                std::string typed = TextOf(ObjectRef(o));
-                typed.push_back((*text)[static_cast<size_t>(l)]);
-                ShowText(missionText, typed, *this, "missionText");
+                const char letter = (*text)[static_cast<size_t>(l)];
+                if (Text* t = o->GetComponent<Text>())
+                    t->text.push_back(letter); // appended in place: no copy of the text per letter
+                else
+                    ShowText(missionText, TextOf(missionText) + letter, *this, "missionText");
             }
             ++l;
         } else {
