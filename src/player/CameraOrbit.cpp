@@ -21,13 +21,18 @@ void CameraOrbit::Describe(TypeBuilder<CameraOrbit>& t) {
         .Field("distanceMax", &CameraOrbit::distanceMax)
         .Field("lerpSpeed", &CameraOrbit::lerpSpeed)
         .Field("x", &CameraOrbit::x)
-        .Field("y", &CameraOrbit::y);
+        .Field("y", &CameraOrbit::y)
+        .Method("SetTar", &CameraOrbit::SetTar);
 }
 
 float CameraOrbit::ClampAngle(float angle, float min, float max) {
     if (angle < -360.0f) angle += 360.0f;
     if (angle > 360.0f) angle -= 360.0f;
     return Clamp(angle, min, max);
+}
+
+void CameraOrbit::SetTar(ObjectRef newTarget) {
+    if (newTarget.Get()) target = newTarget;
 }
 
 void CameraOrbit::Start() {

@@ -4,6 +4,7 @@
 // stays until the wheel or the limits change the radius), and the camera eases
 // into its new placement after every frame.
 //
+// The level's "SetTar" message hands it a new target.
 // A drag that starts on the interface (a button, the movement stick) does not
 // turn the camera.
 #include "platform/core/component.h"
@@ -39,6 +40,10 @@ public:
 
     void Start() override;
     void LateUpdate() override;
+
+    /// Orbits another object from now on (the level sends it when play starts and when the
+    /// character changes, with the new character's camera target).
+    void SetTar(platform::ObjectRef newTarget);
 
 private:
     bool dragFromInterface_ = false;
