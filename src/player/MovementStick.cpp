@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/anim/animator.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_system.h"
@@ -39,7 +38,7 @@ void MovementStick::Start() { ShowKnob({}); }
 
 void MovementStick::OnDisable() {
     dragging_ = false;
-    if (GameObject* who = gaitOf_.Get()) SetGait(*who, Gait::Stand);
+    speed = 0;
 }
 
 Vec2 MovementStick::ReadThrow() {
@@ -89,12 +88,6 @@ void MovementStick::Update() {
     direction = v;
 
     GameObject* who = person.Get();
-    if (who != gaitOf_.Get()) {
-        // The stick was handed another character: the last one stops walking.
-        if (GameObject* old = gaitOf_.Get()) SetGait(*old, Gait::Stand);
-        gaitOf_ = who;
-        gait_ = Gait::Stand;
-    }
     if (!who || !who->ActiveInHierarchy()) {
         speed = 0;
         return;
@@ -102,12 +95,10 @@ void MovementStick::Update() {
     const float dt = Time().DeltaTime();
     if (throwLen < deadZone || dt <= 0.0f) {
         speed = 0;
-        SetGait(*who, Gait::Stand);
         return;
     }
     const bool run = throwLen >= runFrom;
     speed = run ? runSpeed : walkSpeed;
-    SetGait(*who, run ? Gait::Run : Gait::Walk);
 
     // The stick's up is the way the camera looks, flattened onto the ground.
     Vec3 forward = Vec3::Forward(), right = Vec3::Right();
@@ -164,16 +155,6 @@ Vec3 MovementStick::StepOver(GameObject& who, Vec3 from, Vec3 to) {
                  LayerMask::kEverything, false))
         to.y = ground.point.y;
     return to;
-}
-
-void MovementStick::SetGait(GameObject& who, Gait gait) {
-    if (gait == gait_) return;
-    gait_ = gait;
-    Animator* anim = who.GetComponent<Animator>();
-    if (!anim) anim = who.GetComponentInChildren<Animator>(true);
-    if (!anim) return;
-    if (anim->HasParameter("Walk")) anim->SetBool("Walk", gait != Gait::Stand);
-    if (anim->HasParameter("Run")) anim->SetBool("Run", gait == Gait::Run);
 }
 
 VELMORA_REGISTER_COMPONENT(MovementStick)

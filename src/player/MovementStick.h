@@ -4,8 +4,8 @@
 // arrows) and a gamepad's left stick standing in for it. It moves the object
 // named in `person` over the ground (and the navigation mesh, where the scene
 // has one) at a walking or a running speed, relative to the way the camera
-// looks, turns it to the way it goes, and sets its animator's "Walk" and "Run"
-// flags so the body's walk and run clips follow the speed.
+// looks, and turns it to the way it goes. The body's locomotion clips follow
+// the speed it is moved at.
 //
 // `person` may change at run time (a character transformation switches it).
 // Keys walk with Left Shift held and run otherwise; the stick walks below
@@ -44,17 +44,13 @@ public:
     void OnDisable() override;
 
 private:
-    enum class Gait : uint8_t { Stand, Walk, Run };
     platform::Vec2 ReadThrow();
     void ShowKnob(platform::Vec2 throwVec);
     platform::Vec3 StepOver(platform::GameObject& who, platform::Vec3 from, platform::Vec3 to);
-    void SetGait(platform::GameObject& who, Gait gait);
 
     bool dragging_ = false;
     platform::Vec2 dragCentre_;
     float dragRadius_ = 1.0f;
-    Gait gait_ = Gait::Stand;
-    platform::ObjectRef gaitOf_;   // whose animator the gait was last set on
 };
 
 } // namespace game

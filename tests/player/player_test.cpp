@@ -50,7 +50,7 @@ protected:
     }
     bool LimbsEnabled() {
         bool all = true;
-        for (const char* limb : {"Fighter/rightHand", "Fighter/leftHand", "Fighter/Foot"})
+        for (const char* limb : {"Fighter/Hips/Spine/Chest/RightArm/RightForeArm/RightHand", "Fighter/Hips/Spine/Chest/LeftArm/LeftForeArm/LeftHand", "Fighter/Hips/RightUpLeg/RightLeg/RightFoot"})
             all = all && Comp<FightController>(limb).Enabled();
         return all;
     }
@@ -69,19 +69,19 @@ TEST_F(Rifle, DrawTakesOneAndAHalfSecondsAndTheHolsterAsLongBack) {
     Fire().Holster(); // still drawing: ignored
     EXPECT_TRUE(PLayerFireController::isRiflePicked);
     Seconds(0.4f);
-    EXPECT_FALSE(Active("Fighter/rightHand/HandRifle"));
+    EXPECT_FALSE(Active("Fighter/Hips/Spine/Chest/RightArm/RightForeArm/RightHand/RightGrip/HandRifle"));
     Fire().PickRifle(); // replays "Pick" but starts no second sequence
     EXPECT_EQ(Fire().RoutineCount(), 1u);
     Seconds(0.15f);
-    EXPECT_TRUE(Active("Fighter/rightHand/HandRifle"));
-    EXPECT_FALSE(Active("Fighter/BackRifle"));
+    EXPECT_TRUE(Active("Fighter/Hips/Spine/Chest/RightArm/RightForeArm/RightHand/RightGrip/HandRifle"));
+    EXPECT_FALSE(Active("Fighter/Hips/Spine/Chest/BackRifle"));
     EXPECT_TRUE(LimbsEnabled());
     Seconds(0.85f); // 1.4 s in
     EXPECT_FALSE(Fire().canChangeGun);
-    EXPECT_FALSE(Active("Fighter/rightHand/Muzzle"));
+    EXPECT_FALSE(Active("Fighter/Muzzle"));
     Seconds(0.15f);
     EXPECT_TRUE(Fire().canChangeGun);
-    EXPECT_TRUE(Active("Fighter/rightHand/Muzzle"));
+    EXPECT_TRUE(Active("Fighter/Muzzle"));
 
     Fire().PickRifle(); // ready: ignored
     EXPECT_TRUE(Active("Shoot"));
@@ -89,15 +89,15 @@ TEST_F(Rifle, DrawTakesOneAndAHalfSecondsAndTheHolsterAsLongBack) {
 
     Fire().Holster();
     EXPECT_FALSE(PLayerFireController::isRiflePicked);
-    EXPECT_FALSE(Active("Fighter/rightHand/Muzzle"));
+    EXPECT_FALSE(Active("Fighter/Muzzle"));
     EXPECT_TRUE(Active("Fight"));
     EXPECT_FALSE(Active("Shoot"));
     Frames(1);
     Seconds(0.9f);
-    EXPECT_TRUE(Active("Fighter/rightHand/HandRifle"));
+    EXPECT_TRUE(Active("Fighter/Hips/Spine/Chest/RightArm/RightForeArm/RightHand/RightGrip/HandRifle"));
     Seconds(0.15f);
-    EXPECT_FALSE(Active("Fighter/rightHand/HandRifle"));
-    EXPECT_TRUE(Active("Fighter/BackRifle"));
+    EXPECT_FALSE(Active("Fighter/Hips/Spine/Chest/RightArm/RightForeArm/RightHand/RightGrip/HandRifle"));
+    EXPECT_TRUE(Active("Fighter/Hips/Spine/Chest/BackRifle"));
     EXPECT_TRUE(Fire().canChangeGun); // drawing again waits for the last half second
     Seconds(0.5f);
     EXPECT_FALSE(Fire().canChangeGun);
@@ -105,7 +105,7 @@ TEST_F(Rifle, DrawTakesOneAndAHalfSecondsAndTheHolsterAsLongBack) {
 
 TEST_F(Rifle, EachShotLeavesAProjectileAndAMuzzleFlashThatFliesTenUnitsAFrame) {
     Enter(kLevel);
-    GameObject* muzzle = Obj("Fighter/rightHand/Muzzle");
+    GameObject* muzzle = Obj("Fighter/Muzzle");
     ASSERT_TRUE(muzzle);
     muzzle->SetActive(true);
     Fire().Shoot();
@@ -133,7 +133,7 @@ TEST_F(Rifle, PickupAndGoalVolumesActByTheirTag) {
     ObjectRef gun = enter("Gun");
     Frames(1);
     EXPECT_FALSE(gun.Get()) << "the rifle on the ground is taken";
-    EXPECT_TRUE(Active("Fighter/BackRifle"));
+    EXPECT_TRUE(Active("Fighter/Hips/Spine/Chest/BackRifle"));
     EXPECT_TRUE(Active("Pick"));
 
     enter("dog"); // no box yet: nothing
@@ -141,7 +141,7 @@ TEST_F(Rifle, PickupAndGoalVolumesActByTheirTag) {
     EXPECT_FALSE(Active("Success2"));
     enter("box");
     EXPECT_TRUE(Fire().isPickedBox);
-    EXPECT_TRUE(Active("Fighter/leftHand/Box"));
+    EXPECT_TRUE(Active("Fighter/Hips/Spine/Chest/LeftArm/LeftForeArm/LeftHand/Box"));
     EXPECT_TRUE(Active("FinalGoal"));
     enter("dog");
     Seconds(0.45f);
@@ -194,9 +194,9 @@ TEST_F(Rifle, TheFirstLightToggleTurnsItOn) {
     Enter(kLevel);
     Fire().ToggleLight();
     EXPECT_TRUE(Fire().isLightOn);
-    EXPECT_TRUE(Active("Fighter/Head/HeadLight"));
+    EXPECT_TRUE(Active("Fighter/Hips/Spine/Chest/Neck/Head/HeadLight"));
     Fire().ToggleLight();
-    EXPECT_FALSE(Active("Fighter/Head/HeadLight"));
+    EXPECT_FALSE(Active("Fighter/Hips/Spine/Chest/Neck/Head/HeadLight"));
 }
 
 // ---------------------------------------------------------------------------
@@ -213,7 +213,7 @@ std::string Enemy(const char* name, float z) {
 
 class Melee : public Rifle {
 protected:
-    FightController& Hand() { return Comp<FightController>("Fighter/rightHand"); }
+    FightController& Hand() { return Comp<FightController>("Fighter/Hips/Spine/Chest/RightArm/RightForeArm/RightHand"); }
     bool VolumeOn(const char* limb) { return Obj(limb)->GetComponent<Collider>()->Enabled(); }
 };
 
@@ -250,18 +250,18 @@ TEST_F(Melee, StrikesTurnToATargetNearerThanFourUnitsOnly) {
 TEST_F(Melee, StrikesSwitchTheHitVolumesAndTheWolfsLeftPunchKeepsThem) {
     Enter(kLevel);
     Hand().Kick();
-    EXPECT_TRUE(VolumeOn("Fighter/Foot"));
-    EXPECT_FALSE(VolumeOn("Fighter/rightHand"));
-    EXPECT_FALSE(VolumeOn("Fighter/leftHand"));
+    EXPECT_TRUE(VolumeOn("Fighter/Hips/RightUpLeg/RightLeg/RightFoot"));
+    EXPECT_FALSE(VolumeOn("Fighter/Hips/Spine/Chest/RightArm/RightForeArm/RightHand"));
+    EXPECT_FALSE(VolumeOn("Fighter/Hips/Spine/Chest/LeftArm/LeftForeArm/LeftHand"));
     Hand().Punch2(true);
-    EXPECT_TRUE(VolumeOn("Fighter/Foot"));
-    EXPECT_FALSE(VolumeOn("Fighter/leftHand"));
+    EXPECT_TRUE(VolumeOn("Fighter/Hips/RightUpLeg/RightLeg/RightFoot"));
+    EXPECT_FALSE(VolumeOn("Fighter/Hips/Spine/Chest/LeftArm/LeftForeArm/LeftHand"));
     Hand().Punch2(false);
-    EXPECT_TRUE(VolumeOn("Fighter/leftHand"));
-    EXPECT_FALSE(VolumeOn("Fighter/Foot"));
+    EXPECT_TRUE(VolumeOn("Fighter/Hips/Spine/Chest/LeftArm/LeftForeArm/LeftHand"));
+    EXPECT_FALSE(VolumeOn("Fighter/Hips/RightUpLeg/RightLeg/RightFoot"));
     Hand().Punch(false);
-    EXPECT_TRUE(VolumeOn("Fighter/rightHand"));
-    EXPECT_FALSE(VolumeOn("Fighter/leftHand"));
+    EXPECT_TRUE(VolumeOn("Fighter/Hips/Spine/Chest/RightArm/RightForeArm/RightHand"));
+    EXPECT_FALSE(VolumeOn("Fighter/Hips/Spine/Chest/LeftArm/LeftForeArm/LeftHand"));
 }
 
 TEST_F(Melee, APunchAtAnEnemyInReachLandsOnceTheStrikeIsUnderWay) {
@@ -382,12 +382,11 @@ TEST_F(Stick, KeysRunTheCharacterTheWayTheCameraLooksAndShiftWalks) {
     in.PressKey(Key::W);
     Seconds(0.5f);
     EXPECT_NEAR(At("Fighter").z, 2.5f, 0.1f);
-    EXPECT_TRUE(Comp<Animator>("Fighter").GetBool("Run"));
+    EXPECT_EQ(Comp<MovementStick>("Main Camera").speed, 5.0f);
     in.PressKey(Key::LeftShift);
     Seconds(0.5f);
     EXPECT_NEAR(At("Fighter").z, 3.5f, 0.1f);
-    EXPECT_TRUE(Comp<Animator>("Fighter").GetBool("Walk"));
-    EXPECT_FALSE(Comp<Animator>("Fighter").GetBool("Run"));
+    EXPECT_EQ(Comp<MovementStick>("Main Camera").speed, 2.0f);
     in.ReleaseKey(Key::LeftShift);
     Seconds(2.0f);
     EXPECT_LT(At("Fighter").z, 6.0f - 0.25f) << "the wall stops it";
@@ -398,11 +397,11 @@ TEST_F(Stick, KeysRunTheCharacterTheWayTheCameraLooksAndShiftWalks) {
     EXPECT_GT(Obj("Fighter")->GetTransform().Forward().x, 0.9f) << "it turns the way it goes";
     in.ReleaseKey(Key::D);
     Frames(1);
-    EXPECT_FALSE(Comp<Animator>("Fighter").GetBool("Walk"));
+    EXPECT_EQ(Comp<MovementStick>("Main Camera").speed, 0.0f);
     EXPECT_NEAR(At("Fighter").y, 0.0f, 0.05f);
 }
 
-TEST_F(Stick, HandedAnotherCharacterItMovesThatOneAndStopsTheFirst) {
+TEST_F(Stick, HandedAnotherCharacterItMovesThatOneInstead) {
     Enter(kStreet);
     InputState& in = world_.Input();
     in.PressKey(Key::W);
@@ -411,7 +410,6 @@ TEST_F(Stick, HandedAnotherCharacterItMovesThatOneAndStopsTheFirst) {
     const Vec3 first = At("Fighter");
     Seconds(0.2f);
     EXPECT_EQ(At("Fighter"), first);
-    EXPECT_FALSE(Comp<Animator>("Fighter").GetBool("Walk"));
     EXPECT_GT(At("Other").z, 0.5f);
 }
 
