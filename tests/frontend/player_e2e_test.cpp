@@ -172,4 +172,32 @@ TEST_F(PlayerE2E, PickThenFireLeavesAProjectileInTheScene) {
     Shot("player_fire.png");
 }
 
+TEST_F(PlayerE2E, DragsOrbitTheCameraAndTheWheelZooms) {
+    if (!HaveXdotool() || window_->NativeId() == 0) GTEST_SKIP() << "xdotool is not installed: no drag through the display server";
+    platform::Component* orbit = world_.Find("Main Camera")->GetComponent(*platform::FindComponentType("CameraOrbit"));
+    ASSERT_TRUE(orbit);
+    const platform::FieldInfo* yaw = platform::FindField(orbit->Type(), "x");
+    const platform::FieldInfo* radius = platform::FindField(orbit->Type(), "distance");
+    const float yaw0 = yaw->Ref<float>(*orbit), radius0 = radius->Ref<float>(*orbit);
+    // A drag over the far end of the street, away from every control (and from the level's
+    // in-world dialog buttons, which a press in the scene would work).
+    std::string cmd = "xdotool mousemove --window " + WindowId() + " 500 150";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    Frames(2); // the move to the start is not part of the drag
+    ASSERT_EQ(std::system("xdotool mousedown 1"), 0);
+    Frames(2);
+    for (int step = 1; step <= 6; ++step) {
+        cmd = "xdotool mousemove --window " + WindowId() + " " + std::to_string(500 + step * 20) + " 150";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        Frames(2);
+    }
+    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    Frames(2);
+    EXPECT_GT(yaw->Ref<float>(*orbit) - yaw0, 5.0f) << "a drag to the right turns the orbit";
+    // Two notches of the wheel towards the player.
+    ASSERT_EQ(std::system("xdotool click --repeat 2 4"), 0);
+    Frames(3);
+    EXPECT_LT(radius->Ref<float>(*orbit), radius0 - 0.5f) << "the wheel zooms in";
+}
+
 } // namespace
