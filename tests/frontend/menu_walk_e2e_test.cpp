@@ -47,8 +47,8 @@ struct Rgb {
 };
 
 fs::path FreshFolder(const char* name) {
-    // One folder per test process: engineers and CI jobs sharing a machine share its temp folder.
-    const fs::path dir = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
+    // One folder per process: several checkouts may run this test on one machine at once.
+    const fs::path dir = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -170,7 +170,7 @@ protected:
     }
 
     frontend::Image Shot(const char* docsName) {
-        const std::string path = (fs::temp_directory_path() / ("velmora_menu_walk_" + std::to_string(getpid()) + ".png")).string();
+        const std::string path = (fs::temp_directory_path() / "velmora_menu_walk.png").string();
         EXPECT_TRUE(window_->SaveScreenshot(path));
         frontend::Image img;
         std::string error;
