@@ -56,10 +56,11 @@ public:
     /// The value column of a row as shown ("80 %", "Low", "On", ...), written into `buffer`.
     std::string_view RowValue(Row r, std::array<char, 32>& buffer) const;
     /// The keys the screen lists, one "key: action" line each.
-    static constexpr std::array<std::string_view, 8> kKeyLines = {
-        "Escape / B: back, pause",  "Return / A: press",         "Arrows, Tab, d-pad: focus",
-        "Start: pause",             "W A S D: move",             "F: full screen",
-        "Mouse / touch: tap",       "Backquote: frame figures"};
+    static constexpr std::array<std::string_view, 12> kKeyLines = {
+        "Escape / B: back, pause",   "Return / A: press",        "Arrows, Tab, d-pad: focus",
+        "Start: pause",              "W A S D, arrows: move",    "Left Shift: walk",
+        "Space / Q / E: punch, left, kick", "R: rifle, click: fire", "C: head light",
+        "F: full screen",            "Mouse / touch: tap",       "Backquote: frame figures"};
 
     GameSettings() = default;
     GameSettings(const GameSettings&) = delete;
