@@ -16,6 +16,10 @@ int RunBench(const Args& args);
 int RunValidate(const Args& args);
 /// `velmora scenario FILE...`: scripted headless checks.
 int RunScenario(const Args& args);
+/// `velmora replay FILE [--window]`: plays a recorded run back, checking its state hashes.
+int RunReplay(const Args& args);
+/// `velmora bot LEVEL [--seed N] [--record FILE]`: a test player plays one level.
+int RunBot(const Args& args);
 
 /// The content folder: `given` (--assets DIR), else an assets/ folder beside the executable
 /// or above it, else the installed copy, else the checkout it was built from. nullopt, with a

@@ -1,5 +1,6 @@
 #include "game_options.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,13 @@ bool ParseNumber(const std::string& s, long long& out) {
 }
 
 } // namespace
+
+bool ParseBoundedNumber(const char* name, const std::string& text, long long lo, long long hi, long long& out) {
+    errno = 0;
+    if (ParseNumber(text, out) && errno == 0 && out >= lo && out <= hi) return true;
+    std::fprintf(stderr, "velmora: %s takes a whole number from %lld to %lld, not '%s'\n", name, lo, hi, text.c_str());
+    return false;
+}
 
 bool ParseGameOptions(const Args& args, GameOptions& out) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -45,13 +53,18 @@ bool ParseGameOptions(const Args& args, GameOptions& out) {
                 return false;
             }
             out.seed = static_cast<uint64_t>(n);
-        } else if (a == "--scene" || a == "--store" || a == "--assets" || a == "--screenshot") {
+        } else if (a == "--hash-every") {
+            const std::string* v = value("--hash-every");
+            if (!v || !ParseBoundedNumber("--hash-every", *v, 1, kMaxHashEvery, n)) return false;
+            out.hashEvery = static_cast<int>(n);
+        } else if (a == "--scene" || a == "--store" || a == "--assets" || a == "--screenshot" || a == "--record") {
             const std::string* v = value(a.c_str());
             if (!v) return false;
             if (a == "--scene") out.scene = *v;
             if (a == "--store") out.store = *v;
             if (a == "--assets") out.assets = *v;
             if (a == "--screenshot") out.screenshot = *v;
+            if (a == "--record") out.record = *v;
         } else {
             std::fprintf(stderr, "velmora: unknown option '%s' (see velmora --help)\n", a.c_str());
             return false;

@@ -17,9 +17,16 @@ struct GameOptions {
     std::optional<std::string> screenshot;
     uint64_t seed = 1;
     bool quietFrameLog = false;
+    std::optional<std::string> record;  // write a recording of the run here
+    int hashEvery = 10;                 // frames between a recording's state hashes
 };
+
+constexpr int kMaxHashEvery = 3600;
 
 /// Parses the options; false (with a message on stderr) on a bad one.
 bool ParseGameOptions(const Args& args, GameOptions& out);
+
+/// Whole number in [lo, hi] for option `name`; false with a message on stderr otherwise.
+bool ParseBoundedNumber(const char* name, const std::string& text, long long lo, long long hi, long long& out);
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "game_options.h"
+#include "recorded_run.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
@@ -64,23 +65,16 @@ private:
     std::array<struct sigaction, 3> old_{};
 };
 
-bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
-    platform::SceneManager& scenes = engine.Scenes();
-    if (!options.scene) return scenes.LoadSceneNow(0);
-    const std::string& s = *options.scene;
-    char* end = nullptr;
-    long index = std::strtol(s.c_str(), &end, 10);
-    if (!s.empty() && *end == '\0') return scenes.LoadSceneNow(static_cast<int>(index));
-    return scenes.LoadSceneNow(s);
-}
-
-int RunHeadless(platform::World& world, platform::Engine& engine, const GameOptions& options) {
+int RunHeadless(platform::World& world, platform::Engine& engine, const GameOptions& options,
+                platform::RunRecorder* recorder) {
     const long frames = options.frames >= 0 ? options.frames : kHeadlessDemoFrames;
     platform::Application& app = engine.Services().application;
     long ran = 0;
     for (; ran < frames && !QuitOnSignals::Stop(app) && !app.QuitRequested(); ++ran) {
         world.Input().BeginFrame();
+        if (recorder) recorder->BeforeFrame(world.Input(), kHeadlessFrame);
         world.Frame(kHeadlessFrame);
+        if (recorder) recorder->AfterFrame(world, &engine.GetStore());
     }
     LOG_INFO("velmora: ran %ld frames headless, ending in scene %d '%s'", ran, engine.Scenes().CurrentIndex(),
              engine.Scenes().CurrentName().c_str());
@@ -89,14 +83,18 @@ int RunHeadless(platform::World& world, platform::Engine& engine, const GameOpti
 
 #ifdef VELMORA_HAS_FRONTEND
 int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Window& window,
-                const GameOptions& options, const std::string& notice) {
+                const GameOptions& options, const std::string& notice, platform::RunRecorder* recorder) {
     auto audio = frontend::AudioDevice::Open(&engine.Audio());
     if (!notice.empty()) window.ShowNotice(notice);
     platform::Application& app = engine.Services().application;
     long frames = 0;
     while (window.PumpEvents(world.Input())) {
         if (QuitOnSignals::Stop(app) || app.QuitRequested()) break;
-        world.Frame(window.FrameSeconds());
+        // A recorded run keeps the fixed step, so its replay runs the same frames at any speed.
+        const float seconds = recorder ? kHeadlessFrame : window.FrameSeconds();
+        if (recorder) recorder->BeforeFrame(world.Input(), seconds);
+        world.Frame(seconds);
+        if (recorder) recorder->AfterFrame(world, &engine.GetStore());
         window.Render(world);
         ++frames;
         if (options.frames >= 0 && frames >= options.frames) {
@@ -127,6 +125,8 @@ int RunGame(const Args& args) {
     std::string notice = store.ReplacedNotice();
     QuitOnSignals signals; // until the store below is closed
 
+    std::optional<platform::RunRecorder> recorder;
+    if (options.record) recorder.emplace(NewRecordingHeader(options.seed, options.scene, store, options.hashEvery));
     platform::World world(options.seed);
     bool windowed = false;
 #ifdef VELMORA_HAS_FRONTEND
@@ -147,16 +147,23 @@ int RunGame(const Args& args) {
     int status = 0;
     {
         platform::Engine engine(world, {.assetsRoot = *assets, .store = &store, .desktopLinks = windowed, .navDiskCache = true});
-        if (!EnterFirstScene(engine, options)) {
+        if (!EnterFirstScene(engine, options.scene)) {
             std::fprintf(stderr, "velmora: the first scene could not be entered (see the log above)\n");
             return 1;
         }
 #ifdef VELMORA_HAS_FRONTEND
         if (window)
-            status = RunWindowed(world, engine, *window, options, notice);
+            status = RunWindowed(world, engine, *window, options, notice, recorder ? &*recorder : nullptr);
         else
 #endif
-            status = RunHeadless(world, engine, options);
+            status = RunHeadless(world, engine, options, recorder ? &*recorder : nullptr);
+        std::string error;
+        if (recorder && !recorder->Save(world, &store, *options.record, &error)) {
+            std::fprintf(stderr, "velmora: the recording was not written: %s\n", error.c_str());
+            if (status == 0) status = 1;
+        } else if (recorder) {
+            LOG_INFO("velmora: recorded %zu frames to %s", recorder->Recorded().frames.size(), options.record->c_str());
+        }
     }
     store.Close();
     return status;

@@ -11,6 +11,9 @@ void PrintUsage() {
         "usage: velmora [options]                 play (a window where a display exists, else headless)\n"
         "       velmora scenario FILE...          run scripted checks headless\n"
         "       velmora validate [PATH...]        check scenes and templates, print every problem\n"
+        "       velmora replay FILE [--window]    play a recorded run back, checking its state\n"
+        "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N]\n"
+        "                                         a test player plays a level (\"level1\"...)\n"
         "       velmora bench attackers N FRAMES  whole-loop benchmark of the engine core\n"
         "       velmora --version | --help\n"
         "\n"
@@ -23,7 +26,9 @@ void PrintUsage() {
         "  --seed N            seed of the random source (default 1)\n"
         "  --screenshot FILE   write a PNG of the last frame (with --frames)\n"
         "  --assets DIR        content folder (default: the installed assets)\n"
-        "  --quiet-frame-log   leave out per-frame diagnostic lines\n");
+        "  --quiet-frame-log   leave out per-frame diagnostic lines\n"
+        "  --record FILE       write a recording of the run (input per frame, state hashes)\n"
+        "  --hash-every N      frames between a recording's state hashes (default 10)\n");
 }
 
 } // namespace velmora

@@ -16,6 +16,8 @@ public:
     /// Uniform in [0, 1].
     float Value() { return Range(0.0f, 1.0f); }
     uint64_t NextU64();
+    /// The generator's whole state folded to one number (state hashes of recorded runs).
+    uint64_t StateDigest() const { return s_[0] ^ (s_[1] * 3) ^ (s_[2] * 5) ^ (s_[3] * 7); }
 
 private:
     uint64_t s_[4];

@@ -72,6 +72,36 @@ void InputState::ReleaseKey(Key k) {
     held_[Index(k)] = false;
 }
 
+InputFeed InputState::Feed() const {
+    InputFeed f;
+    f.pointer = pointer_;
+    f.pointerDown = pointerDown_;
+    f.pointerHeld = pointerHeld_;
+    f.pointerUp = pointerUp_;
+    f.down = down_;
+    f.held = held_;
+    f.up = up_;
+    f.mouseDelta = mouseDelta_;
+    f.scroll = scroll_;
+    f.stick = stick_;
+    f.screen = screen_;
+    return f;
+}
+
+void InputState::ApplyFeed(const InputFeed& f) {
+    pointer_ = f.pointer;
+    pointerDown_ = f.pointerDown;
+    pointerHeld_ = f.pointerHeld;
+    pointerUp_ = f.pointerUp;
+    down_ = f.down;
+    held_ = f.held;
+    up_ = f.up;
+    mouseDelta_ = f.mouseDelta;
+    scroll_ = f.scroll;
+    stick_ = f.stick;
+    screen_ = f.screen;
+}
+
 void InputState::Reset() {
     BeginFrame();
     pointerHeld_ = false;

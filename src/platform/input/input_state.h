@@ -33,6 +33,19 @@ enum class PlatformKind : uint8_t { Desktop, Android };
 Key KeyFromName(std::string_view name);
 std::string_view KeyName(Key key);
 
+/// Everything a driver feeds in one frame, as the frame sees it: what a recording keeps per
+/// frame and a replay or a bot puts back (the cursor and look sensitivity belong to the game).
+struct InputFeed {
+    Vec2 pointer{};
+    bool pointerDown = false, pointerHeld = false, pointerUp = false;
+    std::bitset<static_cast<size_t>(Key::Count)> down, held, up;
+    Vec2 mouseDelta{};
+    float scroll = 0;
+    Vec2 stick{};
+    Vec2 screen{1280, 720};
+    bool operator==(const InputFeed&) const = default;
+};
+
 class InputState {
 public:
     // ---- read by components ----
@@ -75,6 +88,10 @@ public:
     float LookSensitivity() const { return look_; }
     /// Everything released and cleared (a scene change or a lost window focus).
     void Reset();
+    /// This frame's feed, taken after the driver wrote it and before the frame runs.
+    InputFeed Feed() const;
+    /// Puts a feed back exactly, edges included (a replay).
+    void ApplyFeed(const InputFeed& feed);
 
 private:
     static size_t Index(Key k) { return static_cast<size_t>(k); }

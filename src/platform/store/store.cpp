@@ -207,6 +207,7 @@ struct Store::Impl {
     std::string path;
     std::string notice;
     uint64_t commits = 0;
+    uint64_t writeDigest = 0;
     bool fresh = false; // the file held no table yet
 
     ~Impl() { Close(); }
@@ -298,9 +299,28 @@ struct Store::Impl {
         sqlite3_clear_bindings(upsert);
         if (rc != SQLITE_DONE) return false;
         ++commits;
+        FoldWrite(key, value);
         if (it == cache.end()) it = cache.try_emplace(std::string(key)).first;
         Assign(it->second, value);
         return true;
+    }
+
+    // FNV-1a over key, type and value bits, chained from the previous digest.
+    static uint64_t Fold(uint64_t h, const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+        return h;
+    }
+    void FoldWrite(std::string_view key, int v) { FoldTyped(key, 'i', &v, sizeof v); }
+    void FoldWrite(std::string_view key, float v) { FoldTyped(key, 'f', &v, sizeof v); }
+    void FoldWrite(std::string_view key, std::string_view v) { FoldTyped(key, 's', v.data(), v.size()); }
+    void FoldTyped(std::string_view key, char type, const void* data, size_t n) {
+        uint64_t h = writeDigest ? writeDigest : 0xcbf29ce484222325ull;
+        h = Fold(h, key.data(), key.size());
+        h = Fold(h, &type, 1);
+        const uint64_t size = n;
+        h = Fold(h, &size, sizeof size);
+        writeDigest = Fold(h, data, n);
     }
 
     template <class T>
@@ -428,6 +448,52 @@ bool Store::SetString(std::string_view key, std::string_view value) { return imp
 const std::string& Store::Path() const { return impl_ ? impl_->path : kEmpty; }
 const std::string& Store::ReplacedNotice() const { return impl_ ? impl_->notice : kEmpty; }
 uint64_t Store::CommitCount() const { return impl_ ? impl_->commits : 0; }
+
+uint64_t Store::WriteDigest() const { return impl_ ? impl_->writeDigest : 0; }
+
+void Store::RestartWriteDigest() {
+    if (impl_) impl_->writeDigest = 0;
+}
+
+std::vector<std::pair<std::string, std::string>> Store::Entries() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!impl_) return out;
+    out.reserve(impl_->cache.size());
+    for (const auto& [key, v] : impl_->cache) {
+        char buf[48];
+        if (const int* i = std::get_if<int>(&v)) {
+            std::snprintf(buf, sizeof buf, "i %d", *i);
+            out.emplace_back(key, buf);
+        } else if (const float* f = std::get_if<float>(&v)) {
+            std::snprintf(buf, sizeof buf, "f %a", static_cast<double>(*f)); // exact
+            out.emplace_back(key, buf);
+        } else {
+            out.emplace_back(key, "s " + std::get<std::string>(v));
+        }
+    }
+    std::sort(out.begin(), out.end()); // the cache's own order is a hash table's
+    return out;
+}
+
+bool Store::SetEntry(std::string_view key, std::string_view typed) {
+    if (typed.size() < 2 || typed[1] != ' ') return false;
+    const std::string rest(typed.substr(2));
+    char* end = nullptr;
+    switch (typed[0]) {
+    case 'i': {
+        const long long v = std::strtoll(rest.c_str(), &end, 10);
+        if (rest.empty() || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+        return SetInt(key, static_cast<int>(v));
+    }
+    case 'f': {
+        const float v = std::strtof(rest.c_str(), &end);
+        if (rest.empty() || *end != '\0') return false;
+        return SetFloat(key, v);
+    }
+    case 's': return SetString(key, rest);
+    default: return false;
+    }
+}
 bool Store::IsOpen() const { return impl_ && impl_->db; }
 
 void Store::Close() {

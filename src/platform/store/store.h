@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -60,6 +62,16 @@ public:
     const std::string& ReplacedNotice() const;
     /// Number of commits made since opening (tests and tools).
     uint64_t CommitCount() const;
+    /// A digest of every change written since opening, in the order written (a recorded run's
+    /// state hash folds it in, so a replay that saves something else shows). 0 before any write.
+    uint64_t WriteDigest() const;
+    /// Starts the digest again from 0 (a replay's store, once its recorded contents are in).
+    void RestartWriteDigest();
+    /// Every key and its value as text ("i 3", "f 0x1.8p+1", "s text"), sorted by key: what a
+    /// recording keeps so its replay starts from the same store.
+    std::vector<std::pair<std::string, std::string>> Entries() const;
+    /// Writes one entry in the form Entries() gives; false when the form is not one of those.
+    bool SetEntry(std::string_view key, std::string_view typedValue);
     /// True until Close(); a closed store reads defaults and refuses writes.
     bool IsOpen() const;
     /// Checkpoints the write-ahead log into the main file and closes it. Safe to call twice.

@@ -1,0 +1,246 @@
+#include "level_bot.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/input/input_state.h"
+#include "platform/reflect/type_registry.h"
+#include "platform/render/camera.h"
+#include "platform/testing/scenario_runner.h"
+
+namespace velmora {
+namespace {
+
+using platform::GameObject;
+using platform::Key;
+using platform::Vec2;
+using platform::Vec3;
+using platform::World;
+
+constexpr float kReach = 2.2f;        // a punch lands within this (units, centre to centre)
+constexpr float kRifleRange = 30.0f;  // shots are taken at attackers nearer than this
+constexpr float kFacing = 0.96f;      // cos of the angle within which the player faces a foe
+constexpr uint64_t kTapGap = 30;      // frames between taps: buttons animate in and out
+constexpr uint64_t kStrikeGap = 24;   // frames between strikes (each has its animation)
+constexpr uint64_t kShotGap = 20;
+
+GameObject* Shown(World& world, std::string_view path) {
+    GameObject* o = nullptr;
+    size_t slash = path.find('/');
+    std::string_view root = path.substr(0, slash);
+    if (GameObject* r = world.Find(root)) {
+        if (slash == std::string_view::npos) o = r;
+        else if (platform::Transform* t = r->GetTransform().Find(path.substr(slash + 1))) o = &t->Owner();
+    }
+    return o && o->ActiveInHierarchy() && !o->DestroyPending() ? o : nullptr;
+}
+
+// A field of a component as the screen shows it, read by name: what a player reads off the
+// HUD (the timer's and the kill count's text, the health bar's fill).
+platform::Value ShownField(const GameObject& o, const char* type, const char* field) {
+    const platform::ComponentType* t = platform::FindComponentType(type);
+    if (!t) return {};
+    const platform::Component* c = o.GetComponent(*t);
+    const platform::FieldInfo* f = c ? platform::FindField(*t, field) : nullptr;
+    return f ? platform::GetFieldValue(*c, *f) : platform::Value{};
+}
+
+int ShownNumber(World& world, std::string_view path, int otherwise) {
+    GameObject* o = Shown(world, path);
+    if (!o) return otherwise;
+    platform::Value v = ShownField(*o, "Text", "text");
+    const std::string* s = std::get_if<std::string>(&v);
+    if (!s || s->empty()) return otherwise;
+    char* end = nullptr;
+    const long n = std::strtol(s->c_str(), &end, 10);
+    return end == s->c_str() ? otherwise : static_cast<int>(n);
+}
+
+GameObject* ThePlayer(World& world) {
+    for (const char* tag : {"Pakistan", "Player"})
+        if (GameObject* p = world.FindWithTag(tag)) return p;
+    return nullptr;
+}
+
+float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The nearest attacker in sight: characters tagged "Enemy" standing in the level.
+GameObject* NearestFoe(World& world, Vec3 from, float& distance) {
+    GameObject* best = nullptr;
+    distance = 1e30f;
+    world.ForEachObject([&](GameObject& o) {
+        if (!o.ActiveInHierarchy() || o.DestroyPending() || !o.CompareTag("Enemy")) return;
+        const float d = FlatDistance(o.GetTransform().Position(), from);
+        if (d < distance) distance = d, best = &o;
+    });
+    return best;
+}
+
+// What the level asks the player to reach or take: objects standing for a goal of the level.
+GameObject* NearestGoal(World& world, Vec3 from) {
+    GameObject* best = nullptr;
+    float distance = 1e30f;
+    world.ForEachObject([&](GameObject& o) {
+        if (!o.ActiveInHierarchy() || o.DestroyPending()) return;
+        if (!o.CompareTag("Target") && !o.CompareTag("Pickup") && !o.CompareTag("goal")) return;
+        const float d = FlatDistance(o.GetTransform().Position(), from);
+        if (d < distance) distance = d, best = &o;
+    });
+    return best;
+}
+
+} // namespace
+
+const char* LevelBot::ResultName(Result r) {
+    switch (r) {
+    case Result::Playing: return "playing";
+    case Result::Win: return "win";
+    case Result::Fail: return "fail";
+    case Result::Timeout: return "timeout";
+    }
+    return "?";
+}
+
+void LevelBot::Tap(World& world, GameObject& button) {
+    Vec2 pixel;
+    std::string why;
+    if (!platform::TapPoint(world, button, pixel, why)) return;
+    platform::InputState& in = world.Input();
+    in.SetPointerPosition(pixel);
+    in.PressPointer();
+    releasePointer_ = true;
+    nextTap_ = frame_ + kTapGap;
+}
+
+// The briefing's buttons, in the order a player meets them.
+bool LevelBot::TapFirstShown(World& world) {
+    static constexpr const char* kButtons[] = {
+        "Canvas/StoryIntro/Dialogue1/Next", "Canvas/StoryIntro/Dialogue2/Next", "Canvas/MissionBriefing/Play",
+        "Canvas/SkipLevel1", "Canvas/SkipLevels", "Canvas/SkipLevel6", "Canvas/SkipLevel13", "Canvas/SkipLevel15",
+    };
+    for (const char* path : kButtons)
+        if (GameObject* b = Shown(world, path)) {
+            Tap(world, *b);
+            return true;
+        }
+    return false;
+}
+
+void LevelBot::PressOnce(World& world, int key) {
+    // Down this frame, up the next: the release happens in Feed when nothing holds it.
+    world.Input().PressKey(static_cast<Key>(key));
+}
+
+void LevelBot::Steer(World& world, Vec3 from, Vec3 to, float speed) {
+    // The stick's up is the way the camera looks, as the player sees the screen.
+    Vec3 forward{0, 0, 1}, right{1, 0, 0};
+    if (platform::Camera* cam = platform::Camera::Main(world)) {
+        Vec3 f = cam->Object().GetTransform().Rotation() * Vec3{0, 0, 1};
+        f.y = 0;
+        const float len = std::hypot(f.x, f.z);
+        if (len > 1e-4f) {
+            forward = {f.x / len, 0, f.z / len};
+            right = {forward.z, 0, -forward.x};
+        }
+    }
+    Vec3 way{to.x - from.x, 0, to.z - from.z};
+    const float len = std::hypot(way.x, way.z);
+    if (len < 1e-4f) return world.Input().SetStick({});
+    way = {way.x / len, 0, way.z / len};
+    world.Input().SetStick(Vec2{way.x * right.x + way.z * right.z, way.x * forward.x + way.z * forward.z} * speed);
+}
+
+void LevelBot::Feed(World& world) {
+    ++frame_;
+    platform::InputState& in = world.Input();
+    if (releasePointer_) {
+        in.ReleasePointer();
+        releasePointer_ = false;
+    }
+    for (Key k : {Key::Space, Key::Q, Key::E, Key::R})
+        if (in.GetKey(k)) in.ReleaseKey(k);
+    if (result_ != Result::Playing) return;
+
+    GameObject* player = ThePlayer(world);
+    if (player && player->ActiveInHierarchy()) phase_ = Phase::Playing;
+    if (phase_ == Phase::Briefing) {
+        in.SetStick({});
+        if (frame_ >= nextTap_ && !in.PointerHeld()) TapFirstShown(world);
+        return;
+    }
+    if (!player || !player->ActiveInHierarchy()) return in.SetStick({});
+    Play(world, *player);
+}
+
+void LevelBot::Play(World& world, GameObject& player) {
+    platform::InputState& in = world.Input();
+    const Vec3 at = player.GetTransform().Position();
+    float distance = 0;
+    GameObject* foe = NearestFoe(world, at, distance);
+    if (!foe) {
+        if (GameObject* goal = NearestGoal(world, at)) return Steer(world, at, goal->GetTransform().Position(), 1.0f);
+        return in.SetStick({});
+    }
+    const Vec3 there = foe->GetTransform().Position();
+    Vec3 look = player.GetTransform().Rotation() * Vec3{0, 0, 1};
+    const float lookLen = std::hypot(look.x, look.z);
+    const float toLen = std::hypot(there.x - at.x, there.z - at.z);
+    const float facing =
+        lookLen > 1e-4f && toLen > 1e-4f ? (look.x * (there.x - at.x) + look.z * (there.z - at.z)) / (lookLen * toLen) : 1.0f;
+
+    // The rifle on the back is drawn once, with its key, as soon as play starts.
+    GameObject* slung = nullptr;
+    if (platform::Transform* t = player.GetTransform().Find("Hips/Spine/Chest/BackRifle")) slung = &t->Owner();
+    if (!triedRifle_ && slung && slung->ActiveInHierarchy()) {
+        PressOnce(world, static_cast<int>(Key::R));
+        triedRifle_ = true;
+        return;
+    }
+    const bool rifleOut = triedRifle_ && !(slung && slung->ActiveInHierarchy());
+
+    if (distance <= kReach && !rifleOut) {
+        Steer(world, at, there, facing < kFacing ? 0.2f : 0.0f); // turn to it, don't walk through it
+        if (frame_ >= nextStrike_ && facing >= 0.7f) {
+            static constexpr Key kStrikes[] = {Key::Space, Key::Q, Key::E};
+            PressOnce(world, static_cast<int>(kStrikes[strike_++ % 3]));
+            nextStrike_ = frame_ + kStrikeGap;
+        }
+        return;
+    }
+    if (rifleOut && distance <= kRifleRange) {
+        // Face it, then tap the scene away from the buttons: a tap in the scene fires.
+        Steer(world, at, there, facing < kFacing ? 0.25f : 0.0f);
+        if (facing >= kFacing && frame_ >= nextShot_ && !in.PointerHeld()) {
+            const Vec2 screen = in.ScreenSize();
+            in.SetPointerPosition({screen.x * 0.5f, screen.y * 0.55f});
+            in.PressPointer();
+            releasePointer_ = true;
+            nextShot_ = frame_ + kShotGap;
+        }
+        return;
+    }
+    Steer(world, at, there, 1.0f);
+}
+
+void LevelBot::Observe(World& world) {
+    timeLeft_ = ShownNumber(world, "Canvas/TimerText", timeLeft_);
+    kills_ = ShownNumber(world, "Canvas/KillText", kills_);
+    for (const char* bar : {"Canvas/HealthBar", "Health/Healthbar"}) {
+        GameObject* o = Shown(world, bar);
+        if (!o) continue;
+        platform::Value v = ShownField(*o, "Slider", "value");
+        if (!std::holds_alternative<float>(v)) v = ShownField(*o, "Image", "fillAmount");
+        if (const float* f = std::get_if<float>(&v)) health_ = *f;
+        break;
+    }
+    if (result_ != Result::Playing) return;
+    if (Shown(world, "Canvas/SuccessDialog")) result_ = Result::Win;
+    else if (Shown(world, "Canvas/FailedDialog")) result_ = Result::Fail;
+    else if (Shown(world, "Canvas/TimesUpDialog")) result_ = Result::Timeout;
+}
+
+} // namespace velmora

@@ -1,0 +1,65 @@
+#pragma once
+// A test player for the story levels. It sees what a player sees: the buttons on the screen,
+// the characters and goals standing in the level, the timer, the kill count and the health
+// bar; and it acts only as a player can, by feeding the frame's input the way the window does
+// (the stick, the fight keys, taps on the screen).
+//
+//   LevelBot bot;
+//   each frame: input.BeginFrame(); bot.Feed(world); world.Frame(dt); bot.Observe(world);
+//   until bot.Outcome() != LevelBot::Result::Playing
+//
+// Its plan: go through the briefing (story panels, skip, play); then, while the level runs,
+// fight the nearest attacker (punch within reach, otherwise draw the rifle and shoot when it
+// faces one in range, or walk up to it), and with nobody to fight walk to the level's goals
+// and pick up what lies there.
+#include <cstdint>
+#include <string>
+
+#include "platform/core/math.h"
+
+namespace platform {
+class GameObject;
+class World;
+} // namespace platform
+
+namespace velmora {
+
+class LevelBot {
+public:
+    enum class Result : uint8_t { Playing, Win, Fail, Timeout };
+
+    /// Writes this frame's input (call after InputState::BeginFrame, before World::Frame).
+    void Feed(platform::World& world);
+    /// Reads the screen after the frame: the outcome dialogs, timer, kills and health.
+    void Observe(platform::World& world);
+
+    Result Outcome() const { return result_; }
+    static const char* ResultName(Result r);
+    /// The timer as the screen shows it (seconds left), the kills shown, health 0..1.
+    int TimeLeft() const { return timeLeft_; }
+    int Kills() const { return kills_; }
+    float Health() const { return health_; }
+
+private:
+    enum class Phase : uint8_t { Briefing, Playing };
+    void Tap(platform::World& world, platform::GameObject& button);
+    bool TapFirstShown(platform::World& world);
+    void Play(platform::World& world, platform::GameObject& player);
+    void Steer(platform::World& world, platform::Vec3 from, platform::Vec3 to, float speed);
+    void PressOnce(platform::World& world, int key);
+
+    Result result_ = Result::Playing;
+    Phase phase_ = Phase::Briefing;
+    uint64_t frame_ = 0;
+    uint64_t nextTap_ = 0;      // frame of the next tap allowed (dialogs animate in between)
+    bool releasePointer_ = false;
+    uint64_t nextStrike_ = 0;
+    int strike_ = 0;
+    uint64_t nextShot_ = 0;
+    bool triedRifle_ = false;
+    int timeLeft_ = 0;
+    int kills_ = 0;
+    float health_ = 1.0f;
+};
+
+} // namespace velmora
