@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
+#include "platform/store/store.h"
+#include "platform/testing/state_hash.h"
+#include "recorded_run.h"
 #include "platform/input/input_state.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/render/camera.h"
@@ -241,6 +246,41 @@ void LevelBot::Observe(World& world) {
     if (Shown(world, "Canvas/SuccessDialog")) result_ = Result::Win;
     else if (Shown(world, "Canvas/FailedDialog")) result_ = Result::Fail;
     else if (Shown(world, "Canvas/TimesUpDialog")) result_ = Result::Timeout;
+}
+
+BotRunResult RunLevelBot(const BotRunOptions& o) {
+    constexpr float kFrame = 1.0f / 60.0f;
+    BotRunResult out;
+    platform::Store store = platform::Store::OpenInMemory();
+    std::optional<platform::RunRecorder> recorder;
+    if (o.record) recorder.emplace(NewRecordingHeader(o.seed, o.level, store, o.hashEvery));
+    World world(o.seed);
+    LevelBot bot;
+    {
+        platform::Engine engine(world, {.assetsRoot = o.assets, .store = &store});
+        if (!EnterFirstScene(engine, o.level)) return out;
+        out.entered = true;
+        while (out.frames < o.maxFrames && bot.Outcome() == LevelBot::Result::Playing) {
+            world.Input().BeginFrame();
+            bot.Feed(world);
+            if (recorder) recorder->BeforeFrame(world.Input(), kFrame);
+            world.Frame(kFrame);
+            if (recorder) recorder->AfterFrame(world, &store);
+            bot.Observe(world);
+            ++out.frames;
+        }
+        out.finalHash = platform::HashWorldState(world, &store);
+        if (recorder) {
+            recorder->Finish(world, &store);
+            out.recording = recorder->Recorded();
+        }
+    }
+    store.Close();
+    out.result = bot.Outcome() == LevelBot::Result::Playing ? LevelBot::Result::Timeout : bot.Outcome();
+    out.timeLeft = bot.TimeLeft();
+    out.kills = bot.Kills();
+    out.health = bot.Health();
+    return out;
 }
 
 } // namespace velmora

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/testing/run_recording.h"
 
 namespace platform {
 class GameObject;
@@ -61,5 +62,28 @@ private:
     int kills_ = 0;
     float health_ = 1.0f;
 };
+
+struct BotRunOptions {
+    std::string level;            // "level1" ... "level16"
+    uint64_t seed = 1;
+    long long maxFrames = 60LL * 60 * 30;
+    std::string assets;           // the content folder
+    int hashEvery = 10;           // with a recording
+    bool record = false;          // keep a recording of the run in BotRunResult::recording
+};
+
+struct BotRunResult {
+    bool entered = false;         // the level's scene loaded
+    LevelBot::Result result = LevelBot::Result::Timeout;
+    int timeLeft = 0, kills = 0;
+    float health = 1;
+    long long frames = 0;
+    uint64_t finalHash = 0;       // the state after the last frame
+    platform::Recording recording;
+};
+
+/// Plays one level headless (fixed 1/60 s frames, a fresh in-memory store) until it is won,
+/// failed or out of time, or `maxFrames` ran (counted as out of time).
+BotRunResult RunLevelBot(const BotRunOptions& options);
 
 } // namespace velmora

@@ -273,9 +273,13 @@ void RunRecorder::AfterFrame(const World& world, const Store* store) {
     if (n % static_cast<uint64_t>(r_.header.hashEvery) == 0) r_.checks.push_back({n, HashWorldState(world, store)});
 }
 
-bool RunRecorder::Save(const World& world, const Store* store, const std::string& path, std::string* error) {
+void RunRecorder::Finish(const World& world, const Store* store) {
     const uint64_t n = r_.frames.size();
     if (r_.checks.empty() || r_.checks.back().frame != n) r_.checks.push_back({n, HashWorldState(world, store)});
+}
+
+bool RunRecorder::Save(const World& world, const Store* store, const std::string& path, std::string* error) {
+    Finish(world, store);
     return WriteRecording(r_, path, error);
 }
 

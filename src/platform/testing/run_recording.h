@@ -63,7 +63,9 @@ public:
     void BeforeFrame(const InputState& input, float seconds);
     /// Call after World::Frame: takes the state hash on every hashEvery-th frame.
     void AfterFrame(const World& world, const Store* store);
-    /// Adds the last frame's hash (if not taken already) and writes the file.
+    /// Adds the last frame's hash, if not taken already (a run ended between two checks).
+    void Finish(const World& world, const Store* store);
+    /// Finish, then writes the file.
     bool Save(const World& world, const Store* store, const std::string& path, std::string* error);
     const Recording& Recorded() const { return r_; }
 
