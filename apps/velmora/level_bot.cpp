@@ -251,6 +251,8 @@ void LevelBot::Observe(World& world) {
 BotRunResult RunLevelBot(const BotRunOptions& o) {
     constexpr float kFrame = 1.0f / 60.0f;
     BotRunResult out;
+    // Game-wide values start where a fresh process has them, whatever ran before in this one.
+    platform::ResetStatics();
     platform::Store store = platform::Store::OpenInMemory();
     std::optional<platform::RunRecorder> recorder;
     if (o.record) recorder.emplace(NewRecordingHeader(o.seed, o.level, store, o.hashEvery));

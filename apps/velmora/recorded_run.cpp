@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "platform/core/world.h"
+#include "platform/reflect/type_registry.h"
 #include "platform/engine/engine.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/store/store.h"
@@ -39,6 +40,8 @@ platform::RecordingHeader NewRecordingHeader(uint64_t seed, const std::optional<
 ReplayResult ReplayRecording(const platform::Recording& r, const std::string& assets, bool window) {
     ReplayResult result;
     result.checks = r.checks.size();
+    // Game-wide values start where a fresh process has them, whatever ran before in this one.
+    platform::ResetStatics();
     // The store as the recorded run found it; the digest counts the replay's own writes only.
     platform::Store store = platform::Store::OpenInMemory();
     for (const auto& [key, value] : r.header.store)
