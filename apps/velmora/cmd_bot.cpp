@@ -30,6 +30,7 @@ bool LevelName(const std::string& s) {
 int RunBot(const Args& args) {
     std::optional<std::string> level, record, assetsGiven;
     long long seed = 1, frames = kMaxFrames, hashEvery = 10;
+    bool trace = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool takesValue = a == "--seed" || a == "--record" || a == "--frames" || a == "--assets" || a == "--hash-every";
@@ -45,6 +46,8 @@ int RunBot(const Args& args) {
             if (!ParseBoundedNumber("--hash-every", args[++i], 1, kMaxHashEvery, hashEvery)) return 2;
         } else if (a == "--record") {
             record = args[++i];
+        } else if (a == "--trace") {
+            trace = true;
         } else if (a == "--assets") {
             assetsGiven = args[++i];
         } else if (!level && LevelName(a)) {
@@ -70,6 +73,7 @@ int RunBot(const Args& args) {
     o.assets = *assets;
     o.hashEvery = static_cast<int>(hashEvery);
     o.record = record.has_value();
+    o.trace = trace;
     const BotRunResult r = RunLevelBot(o);
     if (!r.entered) {
         std::fprintf(stderr, "velmora bot: %s could not be entered (see the log above)\n", level->c_str());

@@ -1,6 +1,7 @@
 #include "level_bot.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -85,16 +86,19 @@ GameObject* NearestFoe(World& world, Vec3 from, float& distance) {
     return best;
 }
 
-// What the level asks the player to reach or take: objects standing for a goal of the level.
-GameObject* NearestGoal(World& world, Vec3 from) {
+// What the level asks the player to reach or take: the goal markers standing in the level
+// (the children of its "Goals"). Something to pick up ("box") comes before a place to reach.
+GameObject* NextGoal(World& world, Vec3 from) {
+    GameObject* goals = world.Find("Goals");
+    if (!goals) return nullptr;
     GameObject* best = nullptr;
-    float distance = 1e30f;
-    world.ForEachObject([&](GameObject& o) {
-        if (!o.ActiveInHierarchy() || o.DestroyPending()) return;
-        if (!o.CompareTag("Target") && !o.CompareTag("Pickup") && !o.CompareTag("goal")) return;
-        const float d = FlatDistance(o.GetTransform().Position(), from);
-        if (d < distance) distance = d, best = &o;
-    });
+    float bestScore = 1e30f;
+    for (platform::Transform* t : goals->GetTransform().Children()) {
+        GameObject& o = t->Owner();
+        if (!o.ActiveInHierarchy() || o.DestroyPending()) continue;
+        const float score = FlatDistance(o.GetTransform().Position(), from) - (o.CompareTag("box") ? 1e6f : 0.0f);
+        if (score < bestScore) bestScore = score, best = &o;
+    }
     return best;
 }
 
@@ -129,6 +133,7 @@ bool LevelBot::TapFirstShown(World& world) {
     };
     for (const char* path : kButtons)
         if (GameObject* b = Shown(world, path)) {
+            if (trace_) std::fprintf(stderr, "bot: frame %llu taps %s\n", static_cast<unsigned long long>(frame_), path);
             Tap(world, *b);
             return true;
         }
@@ -174,6 +179,7 @@ void LevelBot::Feed(World& world) {
     if (player && player->ActiveInHierarchy()) phase_ = Phase::Playing;
     if (phase_ == Phase::Briefing) {
         in.SetStick({});
+        if (trace_ && frame_ % 60 == 0) std::fprintf(stderr, "bot: frame %llu in the briefing\n", static_cast<unsigned long long>(frame_));
         if (frame_ >= nextTap_ && !in.PointerHeld()) TapFirstShown(world);
         return;
     }
@@ -187,7 +193,10 @@ void LevelBot::Play(World& world, GameObject& player) {
     float distance = 0;
     GameObject* foe = NearestFoe(world, at, distance);
     if (!foe) {
-        if (GameObject* goal = NearestGoal(world, at)) return Steer(world, at, goal->GetTransform().Position(), 1.0f);
+        if (GameObject* goal = NextGoal(world, at)) {
+            Trace(world, "goal", *goal, at);
+            return Steer(world, at, goal->GetTransform().Position(), 1.0f);
+        }
         return in.SetStick({});
     }
     const Vec3 there = foe->GetTransform().Position();
@@ -228,7 +237,18 @@ void LevelBot::Play(World& world, GameObject& player) {
         }
         return;
     }
+    Trace(world, "foe", *foe, at);
     Steer(world, at, there, 1.0f);
+}
+
+void LevelBot::Trace(World& world, const char* what, const GameObject& toward, Vec3 at) const {
+    if (!trace_ || frame_ % 60 != 0) return;
+    const Vec3 p = toward.GetTransform().Position();
+    const Vec2 stick = world.Input().Stick();
+    std::fprintf(stderr, "bot: frame %llu at (%.1f, %.1f) %s '%s' at (%.1f, %.1f) stick (%.2f, %.2f)\n",
+                 static_cast<unsigned long long>(frame_), static_cast<double>(at.x), static_cast<double>(at.z), what,
+                 toward.Path().c_str(), static_cast<double>(p.x), static_cast<double>(p.z), static_cast<double>(stick.x),
+                 static_cast<double>(stick.y));
 }
 
 void LevelBot::Observe(World& world) {
@@ -258,6 +278,7 @@ BotRunResult RunLevelBot(const BotRunOptions& o) {
     if (o.record) recorder.emplace(NewRecordingHeader(o.seed, o.level, store, o.hashEvery));
     World world(o.seed);
     LevelBot bot;
+    bot.SetTrace(o.trace);
     {
         platform::Engine engine(world, {.assetsRoot = o.assets, .store = &store});
         if (!EnterFirstScene(engine, o.level)) return out;

@@ -34,6 +34,8 @@ public:
     /// Reads the screen after the frame: the outcome dialogs, timer, kills and health.
     void Observe(platform::World& world);
 
+    /// Prints what it is doing once a second (stderr).
+    void SetTrace(bool on) { trace_ = on; }
     Result Outcome() const { return result_; }
     static const char* ResultName(Result r);
     /// The timer as the screen shows it (seconds left), the kills shown, health 0..1.
@@ -48,6 +50,7 @@ private:
     void Play(platform::World& world, platform::GameObject& player);
     void Steer(platform::World& world, platform::Vec3 from, platform::Vec3 to, float speed);
     void PressOnce(platform::World& world, int key);
+    void Trace(platform::World& world, const char* what, const platform::GameObject& toward, platform::Vec3 at) const;
 
     Result result_ = Result::Playing;
     Phase phase_ = Phase::Briefing;
@@ -61,6 +64,7 @@ private:
     int timeLeft_ = 0;
     int kills_ = 0;
     float health_ = 1.0f;
+    bool trace_ = false;
 };
 
 struct BotRunOptions {
@@ -70,6 +74,7 @@ struct BotRunOptions {
     std::string assets;           // the content folder
     int hashEvery = 10;           // with a recording
     bool record = false;          // keep a recording of the run in BotRunResult::recording
+    bool trace = false;           // the bot says what it does, once a second
 };
 
 struct BotRunResult {
