@@ -183,7 +183,10 @@ void LevelBot::Feed(World& world) {
         if (frame_ >= nextTap_ && !in.PointerHeld()) TapFirstShown(world);
         return;
     }
-    if (!player || !player->ActiveInHierarchy()) return in.SetStick({});
+    if (!player || !player->ActiveInHierarchy()) {
+        if (trace_ && frame_ % 60 == 0) std::fprintf(stderr, "bot: frame %llu: no player in sight\n", static_cast<unsigned long long>(frame_));
+        return in.SetStick({});
+    }
     Play(world, *player);
 }
 
@@ -197,9 +200,13 @@ void LevelBot::Play(World& world, GameObject& player) {
             Trace(world, "goal", *goal, at);
             return Steer(world, at, goal->GetTransform().Position(), 1.0f);
         }
+        if (trace_ && frame_ % 60 == 0)
+            std::fprintf(stderr, "bot: frame %llu at (%.1f, %.1f): no foe and no goal in sight\n",
+                         static_cast<unsigned long long>(frame_), static_cast<double>(at.x), static_cast<double>(at.z));
         return in.SetStick({});
     }
     const Vec3 there = foe->GetTransform().Position();
+    Trace(world, "foe", *foe, at);
     Vec3 look = player.GetTransform().Rotation() * Vec3{0, 0, 1};
     const float lookLen = std::hypot(look.x, look.z);
     const float toLen = std::hypot(there.x - at.x, there.z - at.z);
@@ -237,7 +244,6 @@ void LevelBot::Play(World& world, GameObject& player) {
         }
         return;
     }
-    Trace(world, "foe", *foe, at);
     Steer(world, at, there, 1.0f);
 }
 
