@@ -29,6 +29,7 @@ using platform::World;
 
 constexpr float kReach = 2.2f;        // a punch lands within this (units, centre to centre)
 constexpr float kRifleRange = 30.0f;  // shots are taken at attackers nearer than this
+constexpr float kEngage = 6.0f;       // on the way to a goal, attackers nearer than this are fought
 constexpr float kFacing = 0.96f;      // cos of the angle within which the player faces a foe
 constexpr uint64_t kTapGap = 30;      // frames between taps: buttons animate in and out
 constexpr uint64_t kStrikeGap = 24;   // frames between strikes (each has its animation)
@@ -195,8 +196,11 @@ void LevelBot::Play(World& world, GameObject& player) {
     const Vec3 at = player.GetTransform().Position();
     float distance = 0;
     GameObject* foe = NearestFoe(world, at, distance);
+    // With a goal in sight, only what comes close is fought; the rest is left behind.
+    GameObject* goal = NextGoal(world, at);
+    if (foe && goal && distance > kEngage) foe = nullptr;
     if (!foe) {
-        if (GameObject* goal = NextGoal(world, at)) {
+        if (goal) {
             Trace(world, "goal", *goal, at);
             return Steer(world, at, goal->GetTransform().Position(), 1.0f);
         }
