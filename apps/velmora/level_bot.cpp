@@ -115,15 +115,22 @@ const char* LevelBot::ResultName(Result r) {
     return "?";
 }
 
-void LevelBot::Tap(World& world, GameObject& button) {
+bool LevelBot::Tap(World& world, GameObject& button) {
     Vec2 pixel;
     std::string why;
-    if (!platform::TapPoint(world, button, pixel, why)) return;
+    if (!platform::TapPoint(world, button, pixel, why)) return false;
     platform::InputState& in = world.Input();
+    // A player taps only what is on the screen (a panel still sliding in is not).
+    const Vec2 screen = in.ScreenSize();
+    if (pixel.x < 0 || pixel.y < 0 || pixel.x > screen.x || pixel.y > screen.y) return false;
     in.SetPointerPosition(pixel);
     in.PressPointer();
     releasePointer_ = true;
     nextTap_ = frame_ + kTapGap;
+    if (trace_)
+        std::fprintf(stderr, "bot: frame %llu taps %s at (%.0f, %.0f)\n", static_cast<unsigned long long>(frame_),
+                     button.Path().c_str(), static_cast<double>(pixel.x), static_cast<double>(pixel.y));
+    return true;
 }
 
 // The briefing's buttons, in the order a player meets them.
@@ -133,11 +140,8 @@ bool LevelBot::TapFirstShown(World& world) {
         "Canvas/SkipLevel1", "Canvas/SkipLevels", "Canvas/SkipLevel6", "Canvas/SkipLevel13", "Canvas/SkipLevel15",
     };
     for (const char* path : kButtons)
-        if (GameObject* b = Shown(world, path)) {
-            if (trace_) std::fprintf(stderr, "bot: frame %llu taps %s\n", static_cast<unsigned long long>(frame_), path);
-            Tap(world, *b);
-            return true;
-        }
+        if (GameObject* b = Shown(world, path))
+            if (Tap(world, *b)) return true;
     return false;
 }
 

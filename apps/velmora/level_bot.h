@@ -45,7 +45,7 @@ public:
 
 private:
     enum class Phase : uint8_t { Briefing, Playing };
-    void Tap(platform::World& world, platform::GameObject& button);
+    bool Tap(platform::World& world, platform::GameObject& button);
     bool TapFirstShown(platform::World& world);
     void Play(platform::World& world, platform::GameObject& player);
     void Steer(platform::World& world, platform::Vec3 from, platform::Vec3 to, float speed);
