@@ -115,14 +115,8 @@ const char* LevelBot::ResultName(Result r) {
     return "?";
 }
 
-bool LevelBot::Tap(World& world, GameObject& button) {
-    Vec2 pixel;
-    std::string why;
-    if (!platform::TapPoint(world, button, pixel, why)) return false;
+void LevelBot::TapAt(World& world, Vec2 pixel, const GameObject& button) {
     platform::InputState& in = world.Input();
-    // A player taps only what is on the screen (a panel still sliding in is not).
-    const Vec2 screen = in.ScreenSize();
-    if (pixel.x < 0 || pixel.y < 0 || pixel.x > screen.x || pixel.y > screen.y) return false;
     in.SetPointerPosition(pixel);
     in.PressPointer();
     releasePointer_ = true;
@@ -130,19 +124,33 @@ bool LevelBot::Tap(World& world, GameObject& button) {
     if (trace_)
         std::fprintf(stderr, "bot: frame %llu taps %s at (%.0f, %.0f)\n", static_cast<unsigned long long>(frame_),
                      button.Path().c_str(), static_cast<double>(pixel.x), static_cast<double>(pixel.y));
-    return true;
 }
 
-// The briefing's buttons, in the order a player meets them.
-bool LevelBot::TapFirstShown(World& world) {
-    static constexpr const char* kButtons[] = {
+// The briefing's buttons, in the order a player meets them. A player taps a button once it
+// has settled on the screen: full size, inside the screen, where it was the frame before.
+void LevelBot::TapFirstShown(World& world, bool mayTap) {
+    static constexpr const char* kButtons[kBriefingButtons] = {
         "Canvas/StoryIntro/Dialogue1/Next", "Canvas/StoryIntro/Dialogue2/Next", "Canvas/MissionBriefing/Play",
         "Canvas/SkipLevel1", "Canvas/SkipLevels", "Canvas/SkipLevel6", "Canvas/SkipLevel13", "Canvas/SkipLevel15",
     };
-    for (const char* path : kButtons)
-        if (GameObject* b = Shown(world, path))
-            if (Tap(world, *b)) return true;
-    return false;
+    const Vec2 screen = world.Input().ScreenSize();
+    bool tapped = !mayTap;
+    for (size_t i = 0; i < kBriefingButtons; ++i) {
+        Vec2 pixel{-1, -1};
+        std::string why;
+        GameObject* b = Shown(world, kButtons[i]);
+        if (b) {
+            const Vec3 scale = b->GetTransform().LossyScale();
+            if (scale.x < 0.99f || scale.y < 0.99f || !platform::TapPoint(world, *b, pixel, why)) pixel = {-1, -1};
+        }
+        const bool settled = pixel.x >= 0 && pixel.y >= 0 && pixel.x <= screen.x && pixel.y <= screen.y &&
+                             pixel == lastButtonAt_[i];
+        lastButtonAt_[i] = pixel;
+        if (settled && !tapped) {
+            TapAt(world, pixel, *b);
+            tapped = true;
+        }
+    }
 }
 
 void LevelBot::PressOnce(World& world, int key) {
@@ -185,7 +193,7 @@ void LevelBot::Feed(World& world) {
     if (phase_ == Phase::Briefing) {
         in.SetStick({});
         if (trace_ && frame_ % 60 == 0) std::fprintf(stderr, "bot: frame %llu in the briefing\n", static_cast<unsigned long long>(frame_));
-        if (frame_ >= nextTap_ && !in.PointerHeld()) TapFirstShown(world);
+        TapFirstShown(world, frame_ >= nextTap_ && !in.PointerHeld());
         return;
     }
     if (!player || !player->ActiveInHierarchy()) {

@@ -12,6 +12,7 @@
 // fight the nearest attacker (punch within reach, otherwise draw the rifle and shoot when it
 // faces one in range, or walk up to it), and with nobody to fight walk to the level's goals
 // and pick up what lies there.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,8 +46,9 @@ public:
 
 private:
     enum class Phase : uint8_t { Briefing, Playing };
-    bool Tap(platform::World& world, platform::GameObject& button);
-    bool TapFirstShown(platform::World& world);
+    static constexpr size_t kBriefingButtons = 8;
+    void TapAt(platform::World& world, platform::Vec2 pixel, const platform::GameObject& button);
+    void TapFirstShown(platform::World& world, bool mayTap);
     void Play(platform::World& world, platform::GameObject& player);
     void Steer(platform::World& world, platform::Vec3 from, platform::Vec3 to, float speed);
     void PressOnce(platform::World& world, int key);
@@ -65,6 +67,7 @@ private:
     int kills_ = 0;
     float health_ = 1.0f;
     bool trace_ = false;
+    platform::Vec2 lastButtonAt_[kBriefingButtons] = {};
 };
 
 struct BotRunOptions {
