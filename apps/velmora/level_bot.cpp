@@ -34,6 +34,7 @@ constexpr float kFacing = 0.96f;      // cos of the angle within which the playe
 constexpr uint64_t kTapGap = 30;      // frames between taps: buttons animate in and out
 constexpr uint64_t kStrikeGap = 24;   // frames between strikes (each has its animation)
 constexpr uint64_t kShotGap = 20;
+constexpr uint64_t kGiveUpFrames = 600; // 10 s of fighting without a kill
 
 GameObject* Shown(World& world, std::string_view path) {
     GameObject* o = nullptr;
@@ -210,7 +211,18 @@ void LevelBot::Play(World& world, GameObject& player) {
     GameObject* foe = NearestFoe(world, at, distance);
     // With a goal in sight, only what comes close is fought; the rest is left behind.
     GameObject* goal = NextGoal(world, at);
-    if (foe && goal && distance > kEngage) foe = nullptr;
+    if (foe && goal && (distance > kEngage || frame_ < pressOnUntil_)) foe = nullptr;
+    // A fight that scores nothing for a while is broken off to press on to the goal.
+    if (!foe) {
+        fightingSince_ = 0;
+    } else if (!fightingSince_ || kills_ != killsWhenEngaged_) {
+        fightingSince_ = frame_;
+        killsWhenEngaged_ = kills_;
+    } else if (goal && frame_ - fightingSince_ > kGiveUpFrames) {
+        pressOnUntil_ = frame_ + kGiveUpFrames;
+        fightingSince_ = 0;
+        foe = nullptr;
+    }
     if (!foe) {
         if (goal) {
             Trace(world, "goal", *goal, at);

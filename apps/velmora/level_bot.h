@@ -63,6 +63,9 @@ private:
     int strike_ = 0;
     uint64_t nextShot_ = 0;
     bool triedRifle_ = false;
+    uint64_t fightingSince_ = 0;  // frame the current fight began (0: none)
+    int killsWhenEngaged_ = 0;
+    uint64_t pressOnUntil_ = 0;   // until this frame, foes are passed by on the way to a goal
     int timeLeft_ = 0;
     int kills_ = 0;
     float health_ = 1.0f;
