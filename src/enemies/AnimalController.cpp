@@ -1,0 +1,36 @@
+#include "enemies/AnimalController.h"
+
+#include "level/TimeController.h"
+#include "platform/core/world.h"
+#include "platform/reflect/type_registry.h"
+#include "player/PlayerHealthSystem.h"
+#include "state/GameServices.h"
+
+namespace game {
+
+using namespace platform;
+
+void AnimalController::Describe(TypeBuilder<AnimalController>& t) {
+    t.Field("lives", &AnimalController::lives)
+        .Field("dieEffect", &AnimalController::dieEffect)
+        .Method("TakeHit", &AnimalController::TakeHit);
+}
+
+void AnimalController::Update() {
+    if (lives > 0 || dead_) return;
+    dead_ = true;
+    ++TimeController::animalCounter;
+    PlayerHealthSystem::bloodLife += kBloodRefill;
+    World& w = GetWorld();
+    GameObject* manager = w.Find("GameManager");
+    if (!manager) SetUpFault(*this, "GameManager", "the scene has no object named 'GameManager'; the effect is left loose");
+    if (GameObject* effect = dieEffect.Get()) {
+        const Transform& me = GetTransform();
+        w.Instantiate(*effect, me.Position(), me.Rotation(), manager ? &manager->GetTransform() : nullptr);
+    }
+    w.Destroy(&Object());
+}
+
+VELMORA_REGISTER_COMPONENT(AnimalController)
+
+} // namespace game
