@@ -10,6 +10,7 @@
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/slider.h"
 #include "player/PlayerHealthSystem.h"
 #include "quests/ScoreMeter.h"
@@ -71,6 +72,12 @@ void Shooter::Start() {
     Object().GetComponentsInChildren<Animator>(found, true);
     animators.clear();
     for (Animator* a : found) animators.emplace_back(a);
+    std::vector<MeshRenderer*> meshes;
+    Object().GetComponentsInChildren<MeshRenderer>(meshes, true);
+    bodies_.clear();
+    for (MeshRenderer* m : meshes)
+        if (!GetTransform().Find("Health") || !m->GetTransform().IsChildOf(*GetTransform().Find("Health")))
+            bodies_.emplace_back(m);
 
     Transform* h = GetTransform().Find("Health");
     Transform* bar = h ? h->Find("Healthbar") : nullptr;
@@ -94,6 +101,18 @@ void Shooter::ApplyDamage(float dam) {
     lives -= dam;
     GameObject* castle = castleAttackPosition.Get();
     targetName = castle ? castle->Name() : std::string();
+    if (!bodies_.empty() && Object().ActiveInHierarchy()) {
+        StopRoutine("HitFlash");
+        StartRoutine(HitFlash(), "HitFlash");
+    }
+}
+
+Routine Shooter::HitFlash() {
+    for (auto& b : bodies_)
+        if (MeshRenderer* m = b.Get()) m->SetColor({1, 0.25f, 0.2f, 1});
+    co_await WaitSeconds(kHitFlashSeconds);
+    for (auto& b : bodies_)
+        if (MeshRenderer* m = b.Get()) m->ClearTint();
 }
 
 void Shooter::findClosestCastle() {

@@ -23,6 +23,7 @@
 namespace platform {
 template <class T> class TypeBuilder;
 class Animator;
+class MeshRenderer;
 class NavMeshAgent;
 class Slider;
 }
@@ -77,10 +78,14 @@ private:
     void Die();
     void ShowHealthBar();
     float StoppingDistance() const;
+    platform::Routine HitFlash(); // the body flashes red for a moment when a shot lands
+
+    static constexpr float kHitFlashSeconds = 0.12f;
 
     platform::NameId attackTagId_ = platform::kNoName;
     platform::NameId castleTagId_ = platform::kNoName;
     platform::ComponentRef<platform::Slider> slider_;
+    std::vector<platform::ComponentRef<platform::MeshRenderer>> bodies_; // what the hit flash tints
     bool dead_ = false;
     float shownLives_ = 0;   // what the bar shows, so an unchanged value is not pushed again
 };

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
+#include "platform/audio/audio_source.h"
 #include "platform/ui/image.h"
 #include "state/GameServices.h"
 
@@ -23,6 +24,7 @@ void PlayerHealthSystem::Describe(TypeBuilder<PlayerHealthSystem>& t) {
         .Field("bloodBar", &PlayerHealthSystem::bloodBar)
         .Field("attackTag", &PlayerHealthSystem::attackTag)
         .Field("bloodscreen", &PlayerHealthSystem::bloodscreen)
+        .Field("hurtSound", &PlayerHealthSystem::hurtSound)
         .Field("Life", &PlayerHealthSystem::Life)
         .Field("currentTarget", &PlayerHealthSystem::currentTarget)
         .Field("gameManager", &PlayerHealthSystem::gameManager)
@@ -53,6 +55,7 @@ void PlayerHealthSystem::Update() {
         if (Image* bar = greenBar.Get()) bar->fillAmount = Life;
         if (counterx && mycounter && !TimeController::islevelover) {
             SetActive(bloodscreen, true);
+            if (AudioSource* ouch = hurtSound.Get()) ouch->Play();
             counterx = false;
             mycounter = false;
             StartRoutine(counterdown(), "counterdown");

@@ -15,6 +15,7 @@
 namespace platform {
 template <class T> class TypeBuilder;
 class Image;
+class AudioSource;
 }
 
 namespace game {
@@ -26,6 +27,7 @@ public:
     platform::ObjectRef bloodBar;                 // not driven here
     std::string attackTag;
     platform::ObjectRef bloodscreen;
+    platform::ComponentRef<platform::AudioSource> hurtSound; // plays its clip with each flash (may be empty)
 
     // ---- public working state ----
     float Life = 1;                               // 1 full health, 0 dead

@@ -25,6 +25,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/reflect/type_registry.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/slider.h"
 #include "player/PlayerHealthSystem.h"
 #include "quests/ScoreMeter.h"
@@ -231,15 +232,19 @@ TEST(ShooterDeath, TheHealthBarShowsOnceHurtAndFollowsLives) {
     GameObject& bar = f.world.CreateObject("Health", &s.GetTransform());
     GameObject& fill = f.world.CreateObject("Healthbar", &bar.GetTransform());
     Slider& slider = fill.AddComponent<Slider>();
+    MeshRenderer& body = s.Object().AddComponent<MeshRenderer>();
     f.world.Frame(kDt);
     EXPECT_FALSE(bar.ActiveSelf());
     EXPECT_EQ(s.healthbar.Get(), &fill);
     f.Run(0.5f);
     EXPECT_FALSE(bar.ActiveSelf());
     s.ApplyDamage(3);
+    EXPECT_TRUE(body.HasTint()); // the hit flashes on the body...
     f.world.Frame(kDt);
     EXPECT_TRUE(bar.ActiveSelf());
     EXPECT_FLOAT_EQ(slider.GetValue(), 7);
+    f.Run(0.2f);
+    EXPECT_FALSE(body.HasTint()); // ...for a moment
 }
 
 // ---------------------------------------------------------------------------
