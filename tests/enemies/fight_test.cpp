@@ -27,7 +27,14 @@
 #include "platform/reflect/type_registry.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "player/Firearm.h"
 #include "player/PlayerHealthSystem.h"
+#include "level/GameDialogs.h"
+#include "platform/physics/sphere_collider.h"
+#include "platform/store/store.h"
+#include "state/PlayerPref.h"
+#include "state/StoredKeys.h"
 #include "quests/ScoreMeter.h"
 #include "support/allocation_counter.h"
 #include "support/log_capture.h"
@@ -423,6 +430,70 @@ TEST(Guns, ATankWhoseRayMeetsAGunShopNeverFires) {
     f.Run(0.5f);
     EXPECT_FALSE(gun.shooting);
     EXPECT_TRUE(FireController::behiendTheHouse);
+}
+
+TEST(Firearm, AShotActsByTheLayerOfWhatItHits) {
+    enum class Then { Hurt, HeadShot, Win, Lose, Bomb, Nothing };
+    struct Case {
+        const char* what;
+        int layer;
+        bool head;
+        Then then;
+    } cases[] = {
+        {"body", 15, false, Then::Hurt}, {"head", 15, true, Then::HeadShot}, {"success", 16, false, Then::Win},
+        {"failure", 17, false, Then::Lose}, {"bomber", 23, false, Then::Bomb}, {"wall", 0, false, Then::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fight f;
+        GameObject& gp = f.world.CreateObject("GP_Manager");
+        gp.AddComponent<LevelGameManager>();
+        GameObject& relay = f.world.CreateObject("Relay");
+        relay.SetTag("MainCamera2");
+        GameObject& won = f.world.CreateObject("Won");
+        GameObject& lost = f.world.CreateObject("Lost");
+        GameObject& statement = f.world.CreateObject("Statement", &lost.GetTransform());
+        statement.AddComponent<Text>();
+        won.SetActive(false);
+        lost.SetActive(false);
+        GameDialogs& dialogs = relay.AddComponent<GameDialogs>();
+        dialogs.SetEnabled(false);
+        dialogs.success = &won;
+        dialogs.failed = &lost;
+
+        Shooter& s = f.Attacker("Z", {0, 0, 10}, 10);
+        GameObject* hit = &s.Object();
+        s.Object().SetLayer(c.layer);
+        s.Object().AddComponent<BoxCollider>().size = {1, 1, 1};
+        if (c.head) {
+            GameObject& head = f.world.CreateObject("Head", &s.GetTransform());
+            head.SetLayer(15);
+            head.GetTransform().SetLocalPosition({0, 0, -1});
+            head.AddComponent<SphereCollider>().radius = 0.3f;
+            hit = &head;
+        }
+        Suicide* bomber = c.then == Then::Bomb ? &s.Object().AddComponent<Suicide>() : nullptr;
+        (void)hit;
+        GameObject& gun = f.world.CreateObject("Gun");
+        Firearm& fa = gun.AddComponent<Firearm>();
+        f.world.Frame(kDt);
+        EXPECT_EQ(PlayerPref::CurrentWeaponName, "M1911");
+        fa.Fire();
+        f.world.Frame(kDt);
+        EXPECT_FLOAT_EQ(s.lives, c.then == Then::Hurt || c.then == Then::HeadShot ? 8 : 10);
+        EXPECT_EQ(ReadInt(f.engine.GetStore(), "Total HeadShot"), c.then == Then::HeadShot ? 1 : 0);
+        EXPECT_EQ(won.ActiveSelf(), c.then == Then::Win);
+        EXPECT_EQ(lost.ActiveSelf(), c.then == Then::Lose);
+        EXPECT_TRUE(!bomber || bomber->isDead);
+    }
+}
+
+TEST(Firearm, TheWeaponTableGivesTheNamesTheStatisticsCount) {
+    struct Case {
+        int32_t number;
+        const char* name;
+    } cases[] = {{1, "M1911"}, {6, "MP5"}, {5, "AK47"}, {3, "Shotgun"}, {2, "M1911"}};
+    for (const Case& c : cases) EXPECT_EQ(Firearm::WeaponFor(c.number).name, c.name) << c.number;
 }
 
 // ---------------------------------------------------------------------------
