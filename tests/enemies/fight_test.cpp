@@ -488,6 +488,28 @@ TEST(Firearm, AShotActsByTheLayerOfWhatItHits) {
     }
 }
 
+TEST(LevelGameManager, StoresTheMissionsEnemiesAtTheStartAndThePlayedTimeOnceWhenTheLevelEnds) {
+    Fight f;
+    PlayerPref::MissionNo = 4;
+    PlayerPref::TotalEnemy = 12;
+    Store& store = f.engine.GetStore();
+    Write(store, keys::TotalTimePlayed, 10.0f);
+    GameObject& gp = f.world.CreateObject("GP_Manager");
+    gp.AddComponent<LevelGameManager>();
+    f.world.Frame(kDt);
+    EXPECT_EQ(ReadInt(store, "Total Enemy In Mission 4"), 12);
+    f.Run(2);
+    TimeController::isGamePaused = true; // paused time is not played
+    f.Run(1);
+    TimeController::isGamePaused = false;
+    f.world.GetClock().SetTimeScale(0); // a dialog ends the level
+    f.Run(1);
+    EXPECT_NEAR(Read(store, keys::TotalTimePlayed), 12.0f, 0.05f);
+    f.world.Destroy(&gp); // the scene goes: nothing more to add
+    f.world.Frame(kDt);
+    EXPECT_NEAR(Read(store, keys::TotalTimePlayed), 12.0f, 0.05f);
+}
+
 TEST(Firearm, TheWeaponTableGivesTheNamesTheStatisticsCount) {
     struct Case {
         int32_t number;
