@@ -18,6 +18,12 @@
 #include "enemies/Suicide.h"
 #include "enemies/bulletCollision.h"
 #include "enemies/snowman.h"
+#include "enemies/CollisionDetection.h"
+#include "enemies/destroy.h"
+#include "enemies/destroyAnimal.h"
+#include "enemies/hitdetection.h"
+#include "platform/physics/collision.h"
+#include "platform/render/camera.h"
 #include "level/TimeController.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
@@ -590,6 +596,109 @@ TEST(Snowman, AVehicleTouchingAHiddenSnowmanDoesNotBlowItUp) {
     // It turned about the vertical axis only, towards the player.
     EXPECT_NEAR(man.GetTransform().EulerAngles().x, 0, 1e-3f);
     EXPECT_NEAR(man.GetTransform().EulerAngles().z, 0, 1e-3f);
+}
+
+TEST(Snowman, ComesOutWhenSeenFromCloseAndHidesOnlyWhenOffScreenAndFar) {
+    Fight f;
+    GameObject& eye = f.world.CreateObject("Main Camera");
+    eye.SetTag("MainCamera");
+    eye.AddComponent<Camera>();
+    GameObject& player = f.Player({0, 0, 0});
+    auto make = [&](float z) -> snowman& {
+        GameObject& man = f.world.CreateObject("Snowman");
+        man.GetTransform().SetPosition({0, 0, z});
+        GameObject& body = f.world.CreateObject("Body", &man.GetTransform());
+        body.AddComponent<MeshRenderer>();
+        snowman& s = man.AddComponent<snowman>();
+        s.targetObj = &player;
+        return s;
+    };
+    snowman& near = make(50);
+    snowman& far = make(70);
+    f.Run(0.2f);
+    EXPECT_EQ(near.behaviour, "idle");
+    EXPECT_EQ(far.behaviour, "hidden");
+    // Off screen but within reach: it stays out; off screen and far: it hides.
+    eye.GetTransform().SetEulerAngles({0, 180, 0});
+    f.Run(0.2f);
+    EXPECT_EQ(near.behaviour, "idle");
+    near.GetTransform().SetPosition({0, 0, 65});
+    f.Run(0.2f);
+    EXPECT_EQ(near.behaviour, "hidden");
+}
+
+TEST(LevelMarkers, WaterFailsWithABlankTheFinalGoalWinsAndTheMidMarkerOpensThePartTwo) {
+    struct Case {
+        const char* tag;
+        bool won, lost, secondPart;
+    } cases[] = {{"waterfail", false, true, false}, {"levelfinal2", true, false, false},
+                 {"level3", false, false, true}, {"Untagged", false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Fight f;
+        GameObject& relay = f.world.CreateObject("Relay");
+        relay.SetTag("MainCamera2");
+        GameObject& won = f.world.CreateObject("Won");
+        GameObject& lost = f.world.CreateObject("Lost");
+        Text& statement = f.world.CreateObject("Statement", &lost.GetTransform()).AddComponent<Text>();
+        won.SetActive(false);
+        lost.SetActive(false);
+        GameDialogs& dialogs = relay.AddComponent<GameDialogs>();
+        dialogs.SetEnabled(false);
+        dialogs.success = &won;
+        dialogs.failed = &lost;
+        GameObject& second = f.world.CreateObject("SecondPart");
+        second.SetActive(false);
+        GameObject& parent = f.world.CreateObject("Markers");
+        GameObject& marker = Volume(f.world, "Marker", c.tag, {0, 0, 0});
+        marker.GetTransform().SetParent(&parent.GetTransform());
+        GameObject& boy = f.world.CreateObject("Boy");
+        hitdetection& h = boy.AddComponent<hitdetection>();
+        h.secpartLevel3 = &second;
+        TimeController::islevelover = true;
+        f.world.Frame(kDt);
+        Collision hit;
+        hit.collider = marker.GetComponent<BoxCollider>();
+        hit.object = &marker;
+        h.OnCollisionEnter(hit);
+        EXPECT_TRUE(f.log.Contains("hi . . . Marker "));
+        EXPECT_EQ(won.ActiveSelf(), c.won);
+        EXPECT_EQ(lost.ActiveSelf(), c.lost);
+        if (c.lost) EXPECT_EQ(statement.text, " ");
+        EXPECT_EQ(second.ActiveSelf(), c.secondPart);
+        EXPECT_EQ(parent.ActiveSelf(), !c.secondPart);
+        EXPECT_EQ(TimeController::islevelover, !c.secondPart);
+    }
+}
+
+TEST(Removers, ObjectsGoAfterTheirTimes) {
+    Fight f;
+    GameObject& a = f.world.CreateObject("Effect");
+    a.AddComponent<destroy>();
+    GameObject& b = f.world.CreateObject("Carcass");
+    b.AddComponent<destroyAnimal>().destroyTime = 1.5f;
+    GameObject& c = f.world.CreateObject("Crate");
+    c.AddComponent<CollisionDetection>();
+    GameObject& shot = Volume(f.world, "Shot", "Bullet", {5, 0, 0});
+    GameObject& rock = Volume(f.world, "Rock", "Untagged", {9, 0, 0});
+    ObjectRef ra(&a), rb(&b), rc(&c);
+    f.world.Frame(kDt);
+    Collision byRock;
+    byRock.collider = rock.GetComponent<BoxCollider>();
+    c.GetComponent<CollisionDetection>()->OnCollisionEnter(byRock);
+    f.Run(1.0f);
+    EXPECT_TRUE(rc.Get()); // a rock is not a bullet
+    Collision byShot;
+    byShot.collider = shot.GetComponent<BoxCollider>();
+    c.GetComponent<CollisionDetection>()->OnCollisionEnter(byShot);
+    f.Run(0.7f);
+    EXPECT_TRUE(rc.Get());
+    EXPECT_FALSE(rb.Get()); // 1.5 s
+    EXPECT_TRUE(ra.Get());
+    f.Run(0.2f);
+    EXPECT_FALSE(rc.Get()); // 0.8 s after the bullet
+    f.Run(1.2f);
+    EXPECT_FALSE(ra.Get()); // 3 s
 }
 
 // ---------------------------------------------------------------------------
