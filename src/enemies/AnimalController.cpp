@@ -1,5 +1,6 @@
 #include "enemies/AnimalController.h"
 
+#include "enemies/Remains.h"
 #include "level/TimeController.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
@@ -26,7 +27,8 @@ void AnimalController::Update() {
     if (!manager) SetUpFault(*this, "GameManager", "the scene has no object named 'GameManager'; the effect is left loose");
     if (GameObject* effect = dieEffect.Get()) {
         const Transform& me = GetTransform();
-        w.Instantiate(*effect, me.Position(), me.Rotation(), manager ? &manager->GetTransform() : nullptr);
+        if (GameObject* left = w.Instantiate(*effect, me.Position(), me.Rotation(), manager ? &manager->GetTransform() : nullptr))
+            PlayDeathPose(*left);
     }
     w.Destroy(&Object());
 }

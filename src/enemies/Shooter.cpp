@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "enemies/FireController.h"
+#include "enemies/Remains.h"
 #include "level/TimeController.h"
 #include "platform/anim/animator.h"
 #include "platform/core/world.h"
@@ -197,7 +198,8 @@ void Shooter::Die() {
     Transform& me = GetTransform();
     if (GameObject* effect = dieEffect.Get()) {
         const Vec3 at = me.Position() + Vec3{0, isMayPlayerisTank ? 2.0f : 0.0f, 0};
-        w.Instantiate(*effect, at, me.Rotation(), manager ? &manager->GetTransform() : nullptr);
+        if (GameObject* left = w.Instantiate(*effect, at, me.Rotation(), manager ? &manager->GetTransform() : nullptr))
+            PlayDeathPose(*left);
     }
     isPlayerHitted = false;
     w.Destroy(&Object());

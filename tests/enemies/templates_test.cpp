@@ -79,6 +79,18 @@ TEST(EnemyTemplates, FightersStandOnTheirBodiesWithEverythingTheirBrainLooksFor)
     EXPECT_EQ(log.Count("Shooter on"), 0u);
     EXPECT_EQ(log.Count("FireController on"), 0u);
     EXPECT_EQ(log.Count("archer on"), 0u);
+
+    // A death leaves the body falling, with its burst, for a while.
+    world.Find("Vampire")->GetComponent<Shooter>()->ApplyDamage(100);
+    world.Frame(1 / 60.f);
+    Transform* remains = world.Find("GameManager")->GetTransform().Find("VampireRemains(Clone)");
+    ASSERT_TRUE(remains);
+    Animator* body = remains->Find("Body")->Owner().GetComponent<Animator>();
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->GetCurrentAnimatorStateInfo(0).IsName("Die"));
+    EXPECT_TRUE(remains->Find("Burst"));
+    for (int f = 0; f < 200; ++f) world.Frame(1 / 60.f);
+    EXPECT_FALSE(world.Find("GameManager")->GetTransform().Find("VampireRemains(Clone)"));
 }
 
 } // namespace
