@@ -92,6 +92,7 @@ void Shooter::Start() {
         SetUpFault(*this, "healthbar", "the character has no child 'Health/Healthbar' with a Slider; no health bar shows");
     startLives = lives;
     shownLives_ = lives;
+    barWidth_ = bar && bar->Owner().GetComponent<MeshRenderer>() ? bar->LocalScale().x : 0;
 
     findClosestCastle();
     gameManager = ObjectRef(GetWorld().Find("GameManager"));
@@ -214,7 +215,16 @@ void Shooter::ShowHealthBar() {
         h->GetTransform().LookAt(me * 2.0f - cam->GetTransform().Position());
     }
     if (lives != shownLives_) {
-        if (Slider* s = slider_.Get()) s->SetValue(lives);
+        if (Slider* s = slider_.Get()) {
+            s->SetValue(lives);
+            // A bar drawn in the world shrinks from its full length with the slider.
+            if (barWidth_ > 0)
+                if (GameObject* bar = healthbar.Get()) {
+                    Transform& t = bar->GetTransform();
+                    const Vec3 sc = t.LocalScale();
+                    t.SetLocalScale({barWidth_ * std::fmax(s->NormalizedValue(), 0.001f), sc.y, sc.z});
+                }
+        }
         shownLives_ = lives;
     }
 }

@@ -88,6 +88,7 @@ private:
     std::vector<platform::ComponentRef<platform::MeshRenderer>> bodies_; // what the hit flash tints
     bool dead_ = false;
     float shownLives_ = 0;   // what the bar shows, so an unchanged value is not pushed again
+    float barWidth_ = 0;     // the bar's full length, when it is drawn in the world (a mesh on "Healthbar")
 };
 
 } // namespace game
