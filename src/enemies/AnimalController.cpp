@@ -3,6 +3,7 @@
 #include "enemies/Remains.h"
 #include "level/TimeController.h"
 #include "platform/core/world.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/reflect/type_registry.h"
 #include "player/PlayerHealthSystem.h"
 #include "state/GameServices.h"
@@ -17,7 +18,27 @@ void AnimalController::Describe(TypeBuilder<AnimalController>& t) {
         .Method("TakeHit", &AnimalController::TakeHit);
 }
 
+void AnimalController::Start() {
+    std::vector<MeshRenderer*> meshes;
+    Object().GetComponentsInChildren<MeshRenderer>(meshes, true);
+    for (MeshRenderer* m : meshes) bodies_.emplace_back(m);
+    seenLives_ = lives;
+}
+
+Routine AnimalController::HitFlash() {
+    for (auto& b : bodies_)
+        if (MeshRenderer* m = b.Get()) m->SetColor({1, 0.25f, 0.2f, 1});
+    co_await WaitSeconds(kHitFlashSeconds);
+    for (auto& b : bodies_)
+        if (MeshRenderer* m = b.Get()) m->ClearTint();
+}
+
 void AnimalController::Update() {
+    if (lives < seenLives_ && lives > 0 && !bodies_.empty()) {
+        StopRoutine("HitFlash");
+        StartRoutine(HitFlash(), "HitFlash");
+    }
+    seenLives_ = lives;
     if (lives > 0 || dead_) return;
     dead_ = true;
     ++TimeController::animalCounter;

@@ -4,12 +4,14 @@
 // effect is left under "GameManager" and the animal is removed. The player's
 // projectile takes 10 lives a hit.
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 
 namespace platform {
 template <class T> class TypeBuilder;
+class MeshRenderer;
 }
 
 namespace game {
@@ -20,15 +22,20 @@ public:
     platform::ObjectRef dieEffect;
 
     static constexpr float kBloodRefill = 0.4f;
+    static constexpr float kHitFlashSeconds = 0.12f;
 
     static void Describe(platform::TypeBuilder<AnimalController>& t);
 
+    void Start() override;
     void Update() override;
 
     /// Takes `amount` lives (what a hit by name does: "TakeHit").
     void TakeHit(int32_t amount) { lives -= amount; }
 
 private:
+    platform::Routine HitFlash(); // the body flashes red for a moment when a hit lands
+    std::vector<platform::ComponentRef<platform::MeshRenderer>> bodies_;
+    int32_t seenLives_ = 0;
     bool dead_ = false;
 };
 

@@ -537,13 +537,16 @@ TEST(Animals, EachDeathCountsOnceAndRefillsTheBloodMeter) {
         Fight f;
         GameObject& deer = f.world.CreateObject("Deer");
         deer.SetTag("animal");
+        MeshRenderer& body = deer.AddComponent<MeshRenderer>();
         AnimalController& a = deer.AddComponent<AnimalController>();
         a.lives = c.lives;
         ObjectRef ref(&deer);
+        f.world.Frame(kDt);
         for (int i = 0; i < c.hits; ++i) {
             EXPECT_TRUE(ref.Get()) << "hit " << i;
             ASSERT_TRUE(CallMethod(a, "TakeHit", Value(int32_t(10))));
             f.world.Frame(kDt);
+            if (i + 1 < c.hits) EXPECT_TRUE(body.HasTint()); // a hit it lives through flashes it
         }
         EXPECT_FALSE(ref.Get());
         f.Run(0.1f);
