@@ -44,6 +44,16 @@ Vec2 RadialEdgePoint(float angle, float hw, float hh) {
     return {dx * s, dy * s};
 }
 
+// An interface image names its sprite file directly when no texture was set up for it.
+uint32_t InterfacePainter::SpriteFileTexture(platform::World& world, platform::Sprite s) {
+    if (platform::AssetRegistry* registry = world.Service<platform::AssetRegistry>()) {
+        const std::string& path = registry->PathOf(platform::AssetKind::Sprite, s.id);
+        if (!path.empty())
+            if (const GlTexture g = textures_.FromFile(path)) return g.id;
+    }
+    return textures_.White().id;
+}
+
 uint32_t InterfacePainter::TextureOf(platform::World& world, platform::Texture t) {
     if (!t) return textures_.White().id;
     if (platform::AssetRegistry* registry = world.Service<platform::AssetRegistry>()) {
@@ -88,7 +98,7 @@ void InterfacePainter::DrawImage(platform::World& world, ImDrawList& dl, const p
     if (image.sprite)
         if (const platform::RenderAssets* assets = world.Service<platform::RenderAssets>())
             tex = assets->SpriteTexture(image.sprite);
-    const ImTextureID id = TexId(TextureOf(world, tex));
+    const ImTextureID id = TexId(tex || !image.sprite ? TextureOf(world, tex) : SpriteFileTexture(world, image.sprite));
     const ImU32 col = ToImColor(c);
     const float fill = image.FillAmount();
     const bool fromEnd = image.fillOrigin == platform::Image::kOriginEnd;

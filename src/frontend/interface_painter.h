@@ -38,6 +38,7 @@ public:
 
     /// The GL texture of a texture or sprite asset (the white texel when unknown).
     uint32_t TextureOf(platform::World& world, platform::Texture t);
+    uint32_t SpriteFileTexture(platform::World& world, platform::Sprite s);
 
 private:
     void DrawImage(platform::World& world, ImDrawList& dl, const platform::Image& image, const platform::Rect& r);
