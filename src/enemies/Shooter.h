@@ -41,7 +41,7 @@ public:
     float minAttackDistance = 0;
     float castleStoppingDistance = 0;
     float damage = 0;                             // per second
-    float lives = 0;
+    float lives = 10;                             // a character left unset still stands a few hits
     bool isMayPlayerisTank = false;               // keep spelling
     bool amIPlayerHelper = false;
     bool amIPolice = false;

@@ -281,6 +281,8 @@ TEST_F(Melee, APunchAtAnEnemyInReachLandsOnceTheStrikeIsUnderWay) {
 
 TEST_F(Melee, AnAttackingTargetMakesAnIdlePlayerFlinchUnlessTheRifleIsDrawn) {
     Enter(std::string(kLevel) + "," + Enemy("E", 2.0f));
+    // The test drives the enemy's pose and the hit flag itself: its brain stands aside.
+    Obj("E")->GetComponent(*FindComponentType("Shooter"))->SetEnabled(false);
     Frames(1);
     Obj("E")->GetComponent<Animator>()->SetBool("Attacking", true);
     StaticInfo* hitting = FindStatic("Shooter.isPlayerHitted");
@@ -454,7 +456,7 @@ TEST(PlayerSteadyFrames, WalkingThroughALevelAllocatesNothing) {
         in.BeginFrame();
         world.Frame(kDt);
     }
-    const Vec3 before = world.Find("Fighter")->GetTransform().Position();
+    const Vec3 before = world.Find("Pakistan")->GetTransform().Position();
     testing_support::StartCountingNews();
     for (int i = 0; i < 60; ++i) {
         in.BeginFrame();
@@ -463,7 +465,7 @@ TEST(PlayerSteadyFrames, WalkingThroughALevelAllocatesNothing) {
     const long news = testing_support::StopCountingNews();
     platform::log::GetSettings().frameLines = true;
     EXPECT_EQ(news, 0);
-    EXPECT_GT(Distance(world.Find("Fighter")->GetTransform().Position(), before), 1.0f) << "the player walked";
+    EXPECT_GT(Distance(world.Find("Pakistan")->GetTransform().Position(), before), 1.0f) << "the player walked";
 }
 
 TEST(PlayerValues, GameWideValuesAreRegisteredUnderTheirNames) {
