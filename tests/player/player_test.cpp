@@ -458,7 +458,10 @@ TEST(PlayerSteadyFrames, WalkingThroughALevelAllocatesNothing) {
     ASSERT_TRUE(dialogs && platform::CallMethod(*dialogs, "Play"));
     InputState& in = world.Input();
     in.PressKey(Key::W);
-    for (int i = 0; i < 120; ++i) {
+    // Long enough for the street's guard to have met the player once: its first attack starts
+    // routines the level had not run before (the blood overlay's flash), and the routine pool
+    // grows then, once.
+    for (int i = 0; i < 240; ++i) {
         in.BeginFrame();
         world.Frame(kDt);
     }
