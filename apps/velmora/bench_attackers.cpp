@@ -6,6 +6,7 @@
 // steps toward the player (3.5 units/s, stopping 1.5 short), turns to face it
 // and, within 2 units, drains its health. The printed health and mean distance
 // let anyone check that the same work was done.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -149,16 +150,6 @@ int RunBench(const Args& args) {
         attackers.push_back(&e);
     }
 
-    for (int i = 0; i < kWarmup; ++i) world.Frame(kDt);
-    auto t0 = std::chrono::steady_clock::now();
-    for (long i = 0; i < frames; ++i) world.Frame(kDt);
-    auto t1 = std::chrono::steady_clock::now();
-
-    double us = std::chrono::duration<double, std::micro>(t1 - t0).count() / static_cast<double>(frames);
-    double meanDist = 0;
-    for (GameObject* e : attackers) meanDist += Distance(e->GetTransform().Position(), Vec3{});
-    if (n > 0) meanDist /= static_cast<double>(n);
-
     // The floor: the same attackers, the same frames, plain arrays.
     BareFight bare;
     for (long i = 0; i < n; ++i) {
@@ -167,11 +158,34 @@ int RunBench(const Args& args) {
     }
     bare.rot.assign(bare.pos.size(), Quat{});
     bare.nearestOther.assign(bare.pos.size(), 0);
-    for (int i = 0; i < kWarmup; ++i) bare.Frame(kDt);
-    auto b0 = std::chrono::steady_clock::now();
-    for (long i = 0; i < frames; ++i) bare.Frame(kDt);
-    auto b1 = std::chrono::steady_clock::now();
-    double floorUs = std::chrono::duration<double, std::micro>(b1 - b0).count() / static_cast<double>(frames);
+
+    for (int i = 0; i < kWarmup; ++i) world.Frame(kDt), bare.Frame(kDt);
+    // The two run in turns, a slice of the frames each, so a busy machine weighs on both
+    // alike; each figure is the median of its slices' per-frame times.
+    constexpr long kSlices = 7;
+    const long slices = std::min(kSlices, frames);
+    std::vector<double> engineUs, floorSlicesUs;
+    using Clock = std::chrono::steady_clock;
+    for (long k = 0; k < slices; ++k) {
+        const long count = frames / slices + (k < frames % slices ? 1 : 0);
+        auto t0 = Clock::now();
+        for (long i = 0; i < count; ++i) world.Frame(kDt);
+        auto t1 = Clock::now();
+        for (long i = 0; i < count; ++i) bare.Frame(kDt);
+        auto t2 = Clock::now();
+        engineUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / static_cast<double>(count));
+        floorSlicesUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / static_cast<double>(count));
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double us = median(engineUs);
+    const double floorUs = median(floorSlicesUs);
+
+    double meanDist = 0;
+    for (GameObject* e : attackers) meanDist += Distance(e->GetTransform().Position(), Vec3{});
+    if (n > 0) meanDist /= static_cast<double>(n);
 
     std::printf("N=%ld frames=%ld us_per_frame=%.3f us_per_attacker_frame=%.4f player_health=%.3f "
                 "mean_player_dist=%.3f floor_us_per_frame=%.3f\n",

@@ -423,12 +423,6 @@ void World::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
         if (e.object->activeInHierarchy_ && !e.object->destroyPending_) out.push_back(e.object);
 }
 
-void World::MirrorStale(NameId tag) {
-    if (mirrors_.empty()) return;
-    auto found = mirrors_.find(tag);
-    if (found != mirrors_.end()) found->second.stale = true;
-}
-
 void World::NoteMoved(GameObject& o) {
     o.mirrorMoved_ = true;
     movedMirrored_.push_back(&o);
@@ -437,10 +431,9 @@ void World::NoteMoved(GameObject& o) {
 void World::FlushMoved() {
     for (GameObject* o : movedMirrored_) {
         o->mirrorMoved_ = false;
-        if (o->mirrorSlot_ == GameObject::kNoMirror) continue;
-        auto found = mirrors_.find(o->tag_);
-        if (found == mirrors_.end() || found->second.stale) continue;
-        TagMirror& m = found->second;
+        if (o->mirrorSlot_ == GameObject::kNoMirror || o->tag_ >= mirrors_.size() || !mirrors_[o->tag_]) continue;
+        TagMirror& m = *mirrors_[o->tag_];
+        if (m.stale) continue;
         if (o->mirrorSlot_ < m.objects.size() && m.objects[o->mirrorSlot_] == o)
             m.positions[o->mirrorSlot_] = o->transform_.Position();
     }
@@ -451,7 +444,9 @@ World::TaggedView World::Tagged(std::string_view tag) { return Tagged(FindName(t
 
 World::TaggedView World::Tagged(NameId tag) {
     if (tag == kNoName) return {};
-    TagMirror& m = mirrors_[tag];
+    if (tag >= mirrors_.size()) mirrors_.resize(tag + 1);
+    if (!mirrors_[tag]) mirrors_[tag] = std::make_unique<TagMirror>();
+    TagMirror& m = *mirrors_[tag];
     if (m.stale) {
         // Let go of the old members first (a slot may since hold another object: check the tag).
         for (size_t i = 0; i < m.objects.size(); ++i)

@@ -154,7 +154,9 @@ private:
         std::vector<Vec3> positions;
         bool stale = true;
     };
-    void MirrorStale(NameId tag);
+    void MirrorStale(NameId tag) {
+        if (tag < mirrors_.size() && mirrors_[tag]) mirrors_[tag]->stale = true;
+    }
     void NoteMoved(GameObject& o);
     void FlushMoved();
     void MarkDestroyPending(GameObject& o);
@@ -179,7 +181,7 @@ private:
     size_t deadInObjects_ = 0;
     uint64_t nextSerial_ = 1;
     Index byName_, byTag_;
-    std::unordered_map<NameId, TagMirror> mirrors_;
+    std::vector<std::unique_ptr<TagMirror>> mirrors_; // by tag id (ids are small and dense)
     std::vector<GameObject*> movedMirrored_;
 
     std::vector<Component*> update_, lateUpdate_, gui_, startQueue_;
