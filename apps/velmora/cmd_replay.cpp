@@ -48,6 +48,9 @@ int RunReplay(const Args& args) {
         std::fprintf(stderr, "velmora replay: %s was recorded by build %s, this is %s; a difference may come from that\n",
                      file->c_str(), recording.header.build.c_str(), VersionText());
 
+    if (!recording.header.content.empty() && recording.header.content != platform::ContentFingerprint(*assets))
+        std::fprintf(stderr, "velmora replay: %s was recorded on other content than %s (scenes, templates or settings "
+                             "changed); it will likely diverge\n", file->c_str(), assets->c_str());
     const ReplayResult r = ReplayRecording(recording, *assets, window);
     if (!r.error.empty()) {
         std::fprintf(stderr, "velmora replay: %s: %s\n", file->c_str(), r.error.c_str());

@@ -309,7 +309,7 @@ BotRunResult RunLevelBot(const BotRunOptions& o) {
     platform::ResetStatics();
     platform::Store store = platform::Store::OpenInMemory();
     std::optional<platform::RunRecorder> recorder;
-    if (o.record) recorder.emplace(NewRecordingHeader(o.seed, o.level, store, o.hashEvery));
+    if (o.record) recorder.emplace(NewRecordingHeader(o.seed, o.level, store, o.hashEvery, o.assets));
     World world(o.seed);
     LevelBot bot;
     bot.SetTrace(o.trace);

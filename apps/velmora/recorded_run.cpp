@@ -27,9 +27,10 @@ bool EnterFirstScene(platform::Engine& engine, const std::optional<std::string>&
 }
 
 platform::RecordingHeader NewRecordingHeader(uint64_t seed, const std::optional<std::string>& scene,
-                                             const platform::Store& store, int hashEvery) {
+                                             const platform::Store& store, int hashEvery, const std::string& assets) {
     platform::RecordingHeader h;
     h.build = VersionText();
+    h.content = platform::ContentFingerprint(assets);
     h.seed = seed;
     h.scene = scene.value_or("");
     h.hashEvery = hashEvery;

@@ -20,7 +20,7 @@ bool EnterFirstScene(platform::Engine& engine, const std::optional<std::string>&
 
 /// The header of a run about to start: this build, the seed, the scene and the store as it is now.
 platform::RecordingHeader NewRecordingHeader(uint64_t seed, const std::optional<std::string>& scene,
-                                             const platform::Store& store, int hashEvery);
+                                             const platform::Store& store, int hashEvery, const std::string& assets);
 
 struct ReplayResult {
     std::string error;                                      // the replay could not start

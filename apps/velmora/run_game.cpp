@@ -126,7 +126,7 @@ int RunGame(const Args& args) {
     QuitOnSignals signals; // until the store below is closed
 
     std::optional<platform::RunRecorder> recorder;
-    if (options.record) recorder.emplace(NewRecordingHeader(options.seed, options.scene, store, options.hashEvery));
+    if (options.record) recorder.emplace(NewRecordingHeader(options.seed, options.scene, store, options.hashEvery, *assets));
     platform::World world(options.seed);
     bool windowed = false;
 #ifdef VELMORA_HAS_FRONTEND

@@ -86,6 +86,8 @@ TEST(Replay, RecordingFilesRoundTripAndDamagedOnesAreRefusedWithTheirLine) {
     ASSERT_TRUE(platform::ReadRecording(path, back, &error)) << error;
     EXPECT_EQ(back.header.seed, 5u);
     EXPECT_EQ(back.header.scene, "level2");
+    EXPECT_EQ(back.header.content, platform::ContentFingerprint(VELMORA_TEST_ASSETS));
+    EXPECT_EQ(back.header.content.size(), 16u);
     EXPECT_EQ(back.header.store, run.recording.header.store);
     ASSERT_EQ(back.frames.size(), run.recording.frames.size());
     for (size_t i = 0; i < back.frames.size(); ++i) {
@@ -111,7 +113,7 @@ TEST(Replay, RecordingFilesRoundTripAndDamagedOnesAreRefusedWithTheirLine) {
         {"a key beyond the keyboard", "\n.\n", "\nkd fffffffffff\n", "frame field 'kd' has a bad value"},
         {"more frames promised than written", "frames 300", "frames 301", "unknown frame field 'checks'"},
         {"the end line missing", "end\n", "", "expected 'end'"},
-        {"a negative seed", "seed 5", "seed -5", "line 3: expected 'seed N'"},
+        {"a negative seed", "seed 5", "seed -5", "line 4: expected 'seed N'"},
     };
     for (const Damage& d : cases) {
         std::string bad = good;
@@ -188,6 +190,20 @@ TEST(Replay, TenMinuteLongBotRunsReplayWithoutAMismatch) {
         EXPECT_EQ(r.matched, run.recording.checks.size()) << o.level;
         EXPECT_EQ(r.frames, run.recording.frames.size()) << o.level;
     }
+}
+
+TEST(Replay, TheContentFingerprintFollowsScenesAndTemplates) {
+    const fs::path root = fs::temp_directory_path() / "velmora_replay_test" / "content";
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    std::ofstream(root / "manifest.json") << "{}";
+    std::ofstream(root / "scenes" / "a.json") << "{\"objects\": []}";
+    const std::string first = platform::ContentFingerprint(root.string());
+    EXPECT_EQ(first.size(), 16u);
+    EXPECT_EQ(platform::ContentFingerprint(root.string()), first);
+    std::ofstream(root / "scenes" / "a.json") << "{\"objects\": [{}]}";
+    EXPECT_NE(platform::ContentFingerprint(root.string()), first) << "a scene changed";
+    EXPECT_EQ(platform::ContentFingerprint((root / "missing").string()), "");
 }
 
 TEST(StateHash, StoreContentsListTheSameWhateverOrderTheyWereWritten) {

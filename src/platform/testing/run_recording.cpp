@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -145,6 +147,37 @@ bool Count(const std::string& line, const char* word, unsigned long long limit, 
 
 } // namespace
 
+std::string ContentFingerprint(const std::string& assetsRoot) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    const fs::path root(assetsRoot);
+    files.push_back(root / "manifest.json");
+    for (const char* dir : {"scenes", "templates", "config"}) {
+        for (fs::recursive_directory_iterator it(root / dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end()); // the directory's own order is the file system's
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto fold = [&h](const char* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001b3ull;
+    };
+    bool any = false;
+    for (const fs::path& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        if (!in) continue;
+        const std::string rel = fs::relative(f, root, ec).generic_string();
+        fold(rel.data(), rel.size());
+        char buf[8192];
+        while (in.read(buf, sizeof buf) || in.gcount() > 0) fold(buf, static_cast<size_t>(in.gcount()));
+        any = true;
+    }
+    if (!any) return "";
+    char out[17];
+    std::snprintf(out, sizeof out, "%016" PRIx64, h);
+    return out;
+}
+
 bool WriteRecording(const Recording& r, const std::string& path, std::string* error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
@@ -154,6 +187,7 @@ bool WriteRecording(const Recording& r, const std::string& path, std::string* er
     const RecordingHeader& h = r.header;
     out << kMagic << "\n";
     out << "build " << Escaped(h.build) << "\n";
+    out << "content " << Escaped(h.content) << "\n";
     out << "seed " << h.seed << "\n";
     out << "scene " << Escaped(h.scene) << "\n";
     out << "platform " << (h.platform == PlatformKind::Android ? "android" : "desktop") << "\n";
@@ -210,6 +244,7 @@ bool ReadRecording(const std::string& path, Recording& out, std::string* error) 
     RecordingHeader& h = out.header;
     std::string text;
     if (!field("build", h.build)) return fail("expected 'build VERSION'");
+    if (!field("content", h.content)) return fail("expected 'content FINGERPRINT'");
     unsigned long long n = 0;
     if (!next() || !Count(line, "seed", UINT64_MAX, n)) return fail("expected 'seed N'");
     h.seed = n;

@@ -28,6 +28,7 @@ class World;
 
 struct RecordingHeader {
     std::string build;                 // the game's version that made it
+    std::string content;               // fingerprint of the content it ran on (ContentFingerprint)
     uint64_t seed = 1;
     std::string scene;                 // as given on the command line; "" for the first scene
     PlatformKind platform = PlatformKind::Desktop;
@@ -50,6 +51,11 @@ struct Recording {
     std::vector<RecordedFrame> frames;
     std::vector<StateCheck> checks; // every hashEvery frames, and after the last frame
 };
+
+/// A fingerprint of the content under `assetsRoot` that decides what a run does: the manifest,
+/// the scenes, the templates and the settings (their paths and bytes, in path order), as 16
+/// hexadecimal digits; "" when the folder cannot be read.
+std::string ContentFingerprint(const std::string& assetsRoot);
 
 /// Writes `r` to `path`; false with `error` when the file cannot be written.
 bool WriteRecording(const Recording& r, const std::string& path, std::string* error);
