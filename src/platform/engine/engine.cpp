@@ -5,6 +5,7 @@
 
 #include "platform/anim/anim_assets.h"
 #include "platform/anim/anim_system.h"
+#include "platform/anim/pose_clips.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sound_assets.h"
 #include "platform/core/log.h"
@@ -110,6 +111,7 @@ Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
     Parts& p = *parts_;
 
     RegisterAnimationSetLoader(p.content.Assets());
+    RegisterPoseClipsLoader(p.content.Assets());
     p.content.Assets().RegisterLoader<Material>(AssetKind::Material, &LoadMaterialFile);
     ProblemList problems;
     if (!p.content.LoadManifest(problems)) {
