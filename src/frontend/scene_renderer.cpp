@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/gl_program.h"
-#include "frontend/mesh_builder.h"
+#include "platform/render/mesh_builder.h"
 #include "frontend/texture_cache.h"
 #include "frontend/window.h"
 #include "platform/core/game_object.h"
@@ -27,8 +27,12 @@
 
 namespace frontend {
 
+using platform::BuildPrimitive;
 using platform::Color;
 using platform::Mat4;
+using platform::MeshData;
+using platform::MeshVertex;
+using platform::Primitive;
 using platform::Vec3;
 
 namespace {
