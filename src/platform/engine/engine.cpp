@@ -15,6 +15,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model.h"
 #include "platform/render/render_system.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/platform_services.h"
@@ -35,7 +36,7 @@ LoadResult<Material> LoadMaterialFile(const std::string& path) {
     return m;
 }
 
-// Hands the materials that renderers name to the render model once they are read:
+// Hands the materials and meshes that renderers name to the render model once they are read:
 // after every scene change, and whenever renderers come or go (copies of templates).
 class MaterialSync final : public FrameSystem {
 public:
@@ -54,6 +55,11 @@ public:
                 if (!id || render_.GetMaterial(id)) continue;
                 if (!assets_.Load(AssetKind::Material, id.id)) continue;
                 if (const Material* m = assets_.Get<Material>(id)) render_.SetMaterial(id, *m);
+            }
+            if (mesh->mesh && mesh->Shape() == PrimitiveShape::None) {
+                if (!render_.GetModel(mesh->mesh) && assets_.Load(AssetKind::Mesh, mesh->mesh.id))
+                    if (const ModelPointer* model = assets_.Get<ModelPointer>(mesh->mesh)) render_.SetModel(mesh->mesh, *model);
+                mesh->MeshLoaded();
             }
         }
     }
@@ -112,6 +118,7 @@ Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
 
     RegisterAnimationSetLoader(p.content.Assets());
     RegisterPoseClipsLoader(p.content.Assets());
+    RegisterModelLoader(p.content.Assets());
     p.content.Assets().RegisterLoader<Material>(AssetKind::Material, &LoadMaterialFile);
     ProblemList problems;
     if (!p.content.LoadManifest(problems)) {
