@@ -209,8 +209,7 @@ bool Animator::HasParameter(std::string_view parameter) const {
 }
 
 void Animator::WarnOnce(NameId name, const char* what) const {
-    if (std::find(warned_.begin(), warned_.end(), name) != warned_.end()) return;
-    warned_.push_back(name);
+    if (!GetWorld().Faults().First(*this, NameText(name), what)) return;
     LOG_WARN("Animator on '%s': %s '%s' in animation set '%s'; call ignored", Object().Path().c_str(), what,
              NameText(name).c_str(), set_ ? set_->Source().c_str() : "(none)");
 }

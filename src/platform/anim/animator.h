@@ -127,7 +127,6 @@ private:
     std::shared_ptr<const AnimationSet> set_;
     std::vector<LayerState> layers_;
     std::vector<uint8_t> params_;
-    mutable std::vector<NameId> warned_; // names already complained about
     bool warnedNoSystem_ = false;
 
     PoseRig rig_;
