@@ -45,9 +45,11 @@ public:
 
     void EndFrame(World&) override {
         size_t count = renderers_.Renderers().size();
-        if (count == lastCount_ && scenes_.ScenesEntered() == lastScene_) return;
+        if (count == lastCount_ && scenes_.ScenesEntered() == lastScene_ && render_.MaterialsRevision() == lastRevision_)
+            return;
         lastCount_ = count;
         lastScene_ = scenes_.ScenesEntered();
+        lastRevision_ = render_.MaterialsRevision();
         for (Renderer* r : renderers_.Renderers()) {
             auto* mesh = dynamic_cast<MeshRenderer*>(r);
             if (!mesh) continue;
@@ -71,6 +73,7 @@ private:
     SceneManager& scenes_;
     size_t lastCount_ = SIZE_MAX;
     uint64_t lastScene_ = UINT64_MAX;
+    uint64_t lastRevision_ = UINT64_MAX;
 };
 
 NavSystemSettings NavSettings(const EngineOptions& o) {

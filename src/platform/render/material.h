@@ -59,6 +59,11 @@ public:
     /// nullptr until the mesh has been read.
     const ModelData* GetModel(MeshAsset id) const;
 
+    /// Renderers call this when code gives them other materials, so whoever loads payloads
+    /// (the engine) looks for ones it has not handed over yet.
+    void MaterialsChanged() { ++materialsRevision_; }
+    uint64_t MaterialsRevision() const { return materialsRevision_; }
+
 private:
     template <class V>
     static V* Slot(std::vector<V>& v, uint32_t id);
@@ -83,6 +88,7 @@ private:
     std::vector<Vec2> textureSizes_;
     std::vector<SpriteInfo> sprites_;
     std::vector<MeshSlot> meshes_;
+    uint64_t materialsRevision_ = 0;
 };
 
 } // namespace platform
