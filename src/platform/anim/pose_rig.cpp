@@ -93,12 +93,12 @@ void PoseRig::Add(int32_t clipIndex, float time, float weight) {
     layerWeightSum_ += weight;
     for (const PoseTrack& track : clip.tracks) {
         const uint32_t b = track.bone;
-        // Channels a track leaves out are at rest for this clip.
-        const Vec3 p = SampleKeys(track.position, time, clip.interpolation, Vec3{});
-        const Vec3 s = SampleKeys(track.scale, time, clip.interpolation, Vec3{1, 1, 1});
-        const Quat q = SampleKeys(track.rotation, time, clip.interpolation);
-        layer_.pos[b] += p * weight;
+        // Channels a track leaves out are at rest for this clip: no offset, no turn, scale 1.
+        if (!track.position.Empty())
+            layer_.pos[b] += SampleKeys(track.position, time, clip.interpolation, Vec3{}) * weight;
+        const Vec3 s = track.scale.Empty() ? Vec3{1, 1, 1} : SampleKeys(track.scale, time, clip.interpolation, Vec3{1, 1, 1});
         layer_.scale[b] += s * weight;
+        const Quat q = track.rotation.Empty() ? Quat::Identity() : SampleKeys(track.rotation, time, clip.interpolation);
         Q4& r = layer_.rot[b];
         // Keep the sum on one hemisphere so opposite signs of one rotation do not cancel.
         const float sign = (r.x * q.x + r.y * q.y + r.z * q.z + r.w * q.w) < 0 ? -weight : weight;
@@ -166,10 +166,11 @@ void PoseRig::Write() {
         const Vec3 p = b.restPos + pos_[i];
         const Quat q = b.restRot * rot_[i];
         const Vec3 s{b.restScale.x * scale_[i].x, b.restScale.y * scale_[i].y, b.restScale.z * scale_[i].z};
-        Transform& t = o->GetTransform();
-        if (!(p == b.lastPos)) t.SetLocalPosition(b.lastPos = p);
-        if (!(q == b.lastRot)) t.SetLocalRotation(b.lastRot = q);
-        if (!(s == b.lastScale)) t.SetLocalScale(b.lastScale = s);
+        if (p == b.lastPos && q == b.lastRot && s == b.lastScale) continue;
+        b.lastPos = p;
+        b.lastRot = q;
+        b.lastScale = s;
+        o->GetTransform().SetLocalPose(p, q, s);
     }
 }
 
