@@ -28,6 +28,7 @@ layout(location = 4) in float aSlot;
 layout(location = 5) in float iBase;
 layout(location = 6) in vec4 iLights;
 uniform samplerBuffer uData;
+uniform int uRigid; // every vertex on one joint (models built from descriptions)
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 uniform float uFogDensity;
@@ -46,13 +47,20 @@ flat out ivec4 vLights;
 void main() {
     int base = int(iBase + 0.5);
     vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
-    for (int k = 0; k < 4; ++k) {
-        float w = aWeights[k];
-        if (w <= 0.0) continue;
-        int j = base + 16 + int(aJoints[k] + 0.5) * 3;
-        r0 += w * texelFetch(uData, j);
-        r1 += w * texelFetch(uData, j + 1);
-        r2 += w * texelFetch(uData, j + 2);
+    if (uRigid != 0) {
+        int j = base + 16 + int(aJoints.x + 0.5) * 3;
+        r0 = texelFetch(uData, j);
+        r1 = texelFetch(uData, j + 1);
+        r2 = texelFetch(uData, j + 2);
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            float w = aWeights[k];
+            if (w <= 0.0) continue;
+            int j = base + 16 + int(aJoints[k] + 0.5) * 3;
+            r0 += w * texelFetch(uData, j);
+            r1 += w * texelFetch(uData, j + 1);
+            r2 += w * texelFetch(uData, j + 2);
+        }
     }
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
@@ -96,7 +104,8 @@ bool ModelPainter::Init(const char* fragmentSource, std::string* error) {
     u_ = {program_.Uniform("uViewProj"), program_.Uniform("uCameraPos"), program_.Uniform("uAmbient"),
           program_.Uniform("uFogDensity"), program_.Uniform("uSunCount"), program_.Uniform("uSunDir"),
           program_.Uniform("uSunColor"), program_.Uniform("uLightPos"), program_.Uniform("uLightColor"),
-          program_.Uniform("uData"), program_.Uniform("uTextured"), program_.Uniform("uFogColor")};
+          program_.Uniform("uData"), program_.Uniform("uTextured"), program_.Uniform("uFogColor"),
+          program_.Uniform("uRigid")};
     glGenBuffers(1, &dataBuffer_);
     glGenTextures(1, &dataTexture_);
     glGenBuffers(1, &instanceVbo_);
@@ -145,6 +154,7 @@ bool ModelPainter::Add(const platform::MeshRenderer& r, const platform::ModelDat
     lod = std::min(lod, model.lods.size() - 1);
     Item item;
     item.gpu = &Upload(model, lod);
+    item.rigid = model.rigid;
     item.firstTexel = uint32_t(texels_.size() / 4);
     std::copy(lights, lights + 4, item.lights);
     // Slot colours, then emissions.
@@ -221,6 +231,7 @@ void ModelPainter::Draw(const LitFrame& f, FrameStats& stats) {
         size_t end = i + 1;
         while (end < items_.size() && items_[end].gpu == items_[i].gpu) ++end;
         const Gpu& g = *items_[i].gpu;
+        glUniform1i(u_.rigid, items_[i].rigid ? 1 : 0);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const size_t at = i * sizeof(Instance);

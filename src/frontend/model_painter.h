@@ -66,6 +66,7 @@ private:
         const Gpu* gpu;
         uint32_t firstTexel;
         float lights[4];
+        bool rigid;
     };
     struct Instance {
         float base;
@@ -76,7 +77,7 @@ private:
     GlProgram program_;
     struct {
         int viewProj, cameraPos, ambient, fogDensity, sunCount, sunDir, sunColor, lightPos, lightColor, data, textured,
-            fogColor;
+            fogColor, rigid;
     } u_{};
     uint32_t dataBuffer_ = 0, dataTexture_ = 0, instanceVbo_ = 0;
     size_t dataCapacity_ = 0, instanceCapacity_ = 0;

@@ -27,7 +27,7 @@ struct Part {
 struct Tessellation {
     int segments, rings, capRings;
 };
-constexpr Tessellation kLods[] = {{10, 6, 2}, {6, 4, 1}};
+constexpr Tessellation kLods[] = {{10, 6, 2}, {5, 3, 1}};
 
 // The part's unit primitive reshaped to its size: capsules keep round caps of the
 // part's radius and stretch only their middle.
@@ -217,6 +217,7 @@ private:
                     break;
                 }
         m.inverseBind.assign(m.joints.size(), Mat4{}); // parts are authored in their bone's space
+        m.rigid = true;                                 // each part follows its one bone
         if (m.slots.empty()) {
             uint32_t top = 0;
             for (const Part& p : parts) top = std::max(top, p.slot);

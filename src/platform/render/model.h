@@ -53,6 +53,7 @@ struct ModelData {
     std::vector<std::string> joints;       // bone paths; empty for a static model
     std::vector<Mat4> inverseBind;         // per joint: model space to the joint's space in the bind pose
     Bounds bounds;                         // of level 0, in the model's space (bind pose)
+    bool rigid = false;                    // every vertex follows one joint with full weight
     bool Skinned() const { return !joints.empty(); }
     size_t SlotCount() const { return slots.empty() ? 1 : slots.size(); }
 };
