@@ -24,6 +24,7 @@
 #include "platform/render/material.h"
 #include "platform/render/model.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 
@@ -223,8 +224,8 @@ struct ModelItem {
     float distance;
 };
 
-// Beyond this distance a model is drawn at its coarser level of detail.
-constexpr float kModelLodDistance = 14.0f;
+// Beyond these distances a model is drawn at its coarser levels of detail.
+constexpr float kModelLodDistance = 14.0f, kModelFarLodDistance = 24.0f;
 
 // One UTF-8 code point from [p, end): its value in `out`, the bytes it took as the result
 // (1 for a malformed byte, which reads as U+FFFD).
@@ -287,6 +288,9 @@ struct SceneRenderer::Impl {
     size_t quadCapacity = 0; // quads the GPU buffers hold
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
+
+    // What this frame may spend (the player's graphics setting).
+    platform::RenderQuality quality;
 
     // Scratch kept between frames.
     std::vector<platform::Camera*> cameras;
@@ -498,10 +502,11 @@ void SceneRenderer::Impl::PickLights(const DrawItem&, const platform::Bounds& b)
         p.pos[3] = float(i);
         picks.push_back(p);
     }
-    if (picks.size() > size_t(kMaxPointLights)) {
-        std::nth_element(picks.begin(), picks.begin() + kMaxPointLights, picks.end(),
+    const size_t keep = size_t(std::clamp(quality.lightsPerObject, 0, kMaxPointLights));
+    if (picks.size() > keep) {
+        std::nth_element(picks.begin(), picks.begin() + ptrdiff_t(keep), picks.end(),
                          [](const LightPick& x, const LightPick& y) { return x.weight > y.weight; });
-        picks.resize(kMaxPointLights);
+        picks.resize(keep);
     }
     for (LightPick& p : picks) p.weight = p.pos[3];
 }
@@ -673,10 +678,12 @@ void SceneRenderer::Impl::PushText(const platform::TextMesh& tm) {
 
 // Particles: camera-facing billboards, blended additively so crowds of them glow.
 void SceneRenderer::Impl::PushParticles(platform::RenderSystem& rs, Vec3 right, Vec3 up, Vec3 eye, FrameStats& stats) {
+    int budget = quality.particleBudget;
     for (platform::ParticleSystem* ps : rs.ParticleSystems()) {
-        if (ps->ParticleCount() == 0) continue;
+        if (ps->ParticleCount() == 0 || budget <= 0) continue;
         StartBatch(batches, quads, textures->Disc().id, false, true);
         for (const platform::Particle& p : ps->Particles()) {
+            if (budget-- <= 0) break;
             const float half = p.size * 0.5f;
             if (platform::Dot(p.position - eye, p.position - eye) < 1e-4f) continue;
             const float fade = p.lifetime > 0 ? platform::Clamp01(1.0f - p.age / p.lifetime) : 1.0f;
@@ -774,10 +781,11 @@ void SceneRenderer::Impl::GatherLights(platform::RenderSystem& rs, const platfor
         if (!fr.Intersects({at, Vec3{p.color[3], p.color[3], p.color[3]}})) continue;
         lights.push_back(p);
     }
-    if (lights.size() > size_t(kMaxFrameLights)) {
-        std::nth_element(lights.begin(), lights.begin() + kMaxFrameLights, lights.end(),
+    const size_t frameLights = size_t(std::clamp(quality.lightsPerCamera, 0, kMaxFrameLights));
+    if (lights.size() > frameLights) {
+        std::nth_element(lights.begin(), lights.begin() + ptrdiff_t(frameLights), lights.end(),
                          [](const LightPick& x, const LightPick& y) { return x.weight > y.weight; });
-        lights.resize(kMaxFrameLights);
+        lights.resize(frameLights);
     }
     for (size_t i = 0; i < lights.size(); ++i) {
         std::copy(lights[i].pos, lights[i].pos + 3, lightPos + i * 4);
@@ -802,7 +810,7 @@ void SceneRenderer::Impl::SetLitUniforms(const Mat4& viewProj, Vec3 eye, const p
     }
     // A night city: things fade into the sky colour with distance.
     const float far = std::max(cam.farClipPlane, 1.0f);
-    glUniform1f(litU.fogDensity, std::clamp(2.2f / far, 0.004f, 0.05f));
+    glUniform1f(litU.fogDensity, quality.fog ? std::clamp(2.2f / far, 0.004f, 0.05f) : 0.0f);
     glUniform3f(litU.fogColor, cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b);
 }
 
@@ -815,7 +823,8 @@ void SceneRenderer::Impl::DrawModels(platform::World& world, const LitFrame& fra
         PickLights(DrawItem{}, m.renderer->WorldBounds());
         float picked[kMaxPointLights];
         for (int i = 0; i < kMaxPointLights; ++i) picked[i] = i < int(picks.size()) ? picks[size_t(i)].weight : -1.0f;
-        modelPainter.Add(*m.renderer, *m.model, assets, m.distance > kModelLodDistance ? 1 : 0, picked);
+        const size_t lod = m.distance > kModelFarLodDistance ? 2 : m.distance > kModelLodDistance ? 1 : 0;
+        modelPainter.Add(*m.renderer, *m.model, assets, lod, picked);
     }
     modelPainter.Draw(frame, stats);
 }
@@ -871,7 +880,7 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
     frame.lightCount = int(lights.size());
     frame.lightPos = lightPos;
     frame.lightColor = lightColor;
-    frame.fogDensity = std::clamp(2.2f / std::max(cam.farClipPlane, 1.0f), 0.004f, 0.05f);
+    frame.fogDensity = quality.fog ? std::clamp(2.2f / std::max(cam.farClipPlane, 1.0f), 0.004f, 0.05f) : 0.0f;
     frame.fog = cam.backgroundColor;
     DrawModels(world, frame, stats);
     if (!transparent.empty()) {
@@ -901,6 +910,8 @@ void SceneRenderer::Draw(platform::World& world, int width, int height, FrameSta
     platform::RenderSystem* rs = platform::RenderSystem::Of(world);
     if (!rs) return;
     Impl& m = *impl_;
+    const platform::RenderQuality* q = world.Service<platform::RenderQuality>();
+    m.quality = q ? *q : platform::RenderQuality::High();
     m.cameras.assign(rs->Cameras().begin(), rs->Cameras().end());
     // Lower depth first; equal depths keep creation order so the picture does not flicker.
     std::sort(m.cameras.begin(), m.cameras.end(), [](const platform::Camera* a, const platform::Camera* b) {

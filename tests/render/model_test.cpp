@@ -26,12 +26,13 @@ const char* const kArm = R"({
   ]
 })";
 
-TEST(Models, ADescriptionBuildsSkinnedVerticesPerPartWithTwoLevelsOfDetail) {
+TEST(Models, ADescriptionBuildsSkinnedVerticesPerPartWithLevelsOfDetail) {
     ProblemList problems;
     ModelPointer m = BuildModelDescription(kArm, "arm.json", problems);
     ASSERT_TRUE(m) << (problems.empty() ? "" : FormatProblem(problems.front()));
-    ASSERT_EQ(m->lods.size(), 2u);
-    EXPECT_LT(m->lods[1].vertices.size(), m->lods[0].vertices.size()) << "the far level has fewer sides";
+    ASSERT_EQ(m->lods.size(), 3u);
+    EXPECT_LT(m->lods[1].vertices.size(), m->lods[0].vertices.size()) << "farther levels have fewer sides";
+    EXPECT_LT(m->lods[2].vertices.size(), m->lods[1].vertices.size());
     // Bones in first-use order; the bone-less box rides on the object itself, one more joint "".
     EXPECT_EQ(m->joints, (std::vector<std::string>{"Arm", "Arm/Hand", ""}));
     EXPECT_EQ(m->slots.size(), 2u);

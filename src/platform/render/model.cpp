@@ -27,7 +27,7 @@ struct Part {
 struct Tessellation {
     int segments, rings, capRings;
 };
-constexpr Tessellation kLods[] = {{10, 6, 2}, {5, 3, 1}};
+constexpr Tessellation kLods[] = {{10, 6, 2}, {5, 3, 1}, {4, 2, 1}};
 
 // The part's unit primitive reshaped to its size: capsules keep round caps of the
 // part's radius and stretch only their middle.

@@ -18,8 +18,8 @@
 //    nodes, placed by the node tree; one slot per glTF material; a skin's joints are named
 //    by their node path below the skin's common root.
 //
-// Two levels of detail are built for descriptions: level 1 has fewer sides on every
-// round part, for characters far from the camera.
+// Three levels of detail are built for descriptions: levels 1 and 2 have fewer sides on
+// every round part, for characters farther from the camera.
 #include <cstdint>
 #include <memory>
 #include <string>
