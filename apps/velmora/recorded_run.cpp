@@ -16,16 +16,6 @@
 
 namespace velmora {
 
-bool EnterFirstScene(platform::Engine& engine, const std::optional<std::string>& scene) {
-    platform::SceneManager& scenes = engine.Scenes();
-    if (!scene || scene->empty()) return scenes.LoadSceneNow(0);
-    const std::string& s = *scene;
-    char* end = nullptr;
-    long index = std::strtol(s.c_str(), &end, 10);
-    if (*end == '\0') return scenes.LoadSceneNow(static_cast<int>(index));
-    return scenes.LoadSceneNow(s);
-}
-
 platform::RecordingHeader NewRecordingHeader(uint64_t seed, const std::optional<std::string>& scene,
                                              const platform::Store& store, int hashEvery, const std::string& assets) {
     platform::RecordingHeader h;

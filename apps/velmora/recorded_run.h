@@ -15,7 +15,8 @@ class Store;
 
 namespace velmora {
 
-/// Loads the scene named on the command line (a name or a build index), else the first one.
+/// Loads the scene named on the command line (a name, a build index, or a scene file outside
+/// the build order), else the first one, as `velmora --scene` does (defined in run_game.cpp).
 bool EnterFirstScene(platform::Engine& engine, const std::optional<std::string>& scene);
 
 /// The header of a run about to start: this build, the seed, the scene and the store as it is now.

@@ -1,6 +1,8 @@
 // `velmora [options]`: wires the engine together and runs the game, in a window
 // where a display exists, otherwise headless with fixed 1/60 s frames.
 #include <array>
+#include <cctype>
+#include <filesystem>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "recorded_run.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/content_library.h"
 #include "platform/engine/engine.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/platform_services.h"
@@ -65,10 +68,41 @@ private:
     std::array<struct sigaction, 3> old_{};
 };
 
-int RunHeadless(platform::World& world, platform::Engine& engine, const GameOptions& options,
-                platform::RunRecorder* recorder) {
+// Letters, digits, '_' and '-' only: a name picks a file in scenes/ and nothing else.
+bool IsPlainName(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+    return true;
+}
+
+bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
+    platform::SceneManager& scenes = engine.Scenes();
+    if (!options.scene) return scenes.LoadSceneNow(0);
+    const std::string& s = *options.scene;
+    char* end = nullptr;
+    long index = std::strtol(s.c_str(), &end, 10);
+    if (!s.empty() && *end == '\0') return scenes.LoadSceneNow(static_cast<int>(index));
+    platform::ContentLibrary& content = engine.Content();
+    if (!content.GetManifest().ByName(s) && IsPlainName(s)) {
+        // A scene outside the build order (the cast gallery): scenes/<name>.json, if there is one.
+        const std::string file = "scenes/" + s + ".json";
+        if (std::filesystem::exists(content.FullPath(file))) {
+            platform::ProblemList problems;
+            auto scene = content.ParseSceneFile(file, problems);
+            for (const platform::ContentProblem& p : problems) LOG_ERROR("%s", platform::FormatProblem(p).c_str());
+            if (!scene) return false;
+            scenes.LoadSceneNow(std::move(scene));
+            return true;
+        }
+    }
+    return scenes.LoadSceneNow(s);
+}
+
+int RunHeadless(platform::World& world, platform::Engine& engine, const GameOptions& options) {
     const long frames = options.frames >= 0 ? options.frames : kHeadlessDemoFrames;
     platform::Application& app = engine.Services().application;
+    platform::RunRecorder* recorder = world.Service<platform::RunRecorder>();
     long ran = 0;
     for (; ran < frames && !QuitOnSignals::Stop(app) && !app.QuitRequested(); ++ran) {
         world.Input().BeginFrame();
@@ -83,10 +117,11 @@ int RunHeadless(platform::World& world, platform::Engine& engine, const GameOpti
 
 #ifdef VELMORA_HAS_FRONTEND
 int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Window& window,
-                const GameOptions& options, const std::string& notice, platform::RunRecorder* recorder) {
+                const GameOptions& options, const std::string& notice) {
     auto audio = frontend::AudioDevice::Open(&engine.Audio());
     if (!notice.empty()) window.ShowNotice(notice);
     platform::Application& app = engine.Services().application;
+    platform::RunRecorder* recorder = world.Service<platform::RunRecorder>();
     long frames = 0;
     while (window.PumpEvents(world.Input())) {
         if (QuitOnSignals::Stop(app) || app.QuitRequested()) break;
@@ -125,9 +160,11 @@ int RunGame(const Args& args) {
     std::string notice = store.ReplacedNotice();
     QuitOnSignals signals; // until the store below is closed
 
+    // A recording starts from the store as it is now, before the engine reads its settings.
     std::optional<platform::RunRecorder> recorder;
     if (options.record) recorder.emplace(NewRecordingHeader(options.seed, options.scene, store, options.hashEvery, *assets));
     platform::World world(options.seed);
+    if (recorder) world.SetService<platform::RunRecorder>(&*recorder);
     bool windowed = false;
 #ifdef VELMORA_HAS_FRONTEND
     std::unique_ptr<frontend::Window> window;
@@ -147,16 +184,16 @@ int RunGame(const Args& args) {
     int status = 0;
     {
         platform::Engine engine(world, {.assetsRoot = *assets, .store = &store, .desktopLinks = windowed, .navDiskCache = true});
-        if (!EnterFirstScene(engine, options.scene)) {
+        if (!EnterFirstScene(engine, options)) {
             std::fprintf(stderr, "velmora: the first scene could not be entered (see the log above)\n");
             return 1;
         }
 #ifdef VELMORA_HAS_FRONTEND
         if (window)
-            status = RunWindowed(world, engine, *window, options, notice, recorder ? &*recorder : nullptr);
+            status = RunWindowed(world, engine, *window, options, notice);
         else
 #endif
-            status = RunHeadless(world, engine, options, recorder ? &*recorder : nullptr);
+            status = RunHeadless(world, engine, options);
         std::string error;
         if (recorder && !recorder->Save(world, &store, *options.record, &error)) {
             std::fprintf(stderr, "velmora: the recording was not written: %s\n", error.c_str());
@@ -165,8 +202,15 @@ int RunGame(const Args& args) {
             LOG_INFO("velmora: recorded %zu frames to %s", recorder->Recorded().frames.size(), options.record->c_str());
         }
     }
+    world.SetService<platform::RunRecorder>(nullptr);
     store.Close();
     return status;
+}
+
+bool EnterFirstScene(platform::Engine& engine, const std::optional<std::string>& scene) {
+    GameOptions options;
+    options.scene = scene && !scene->empty() ? scene : std::nullopt;
+    return EnterFirstScene(engine, options);
 }
 
 } // namespace velmora
