@@ -29,11 +29,11 @@ using platform::World;
 
 constexpr float kReach = 2.2f;        // a punch lands within this (units, centre to centre)
 constexpr float kRifleRange = 30.0f;  // shots are taken at attackers nearer than this
-constexpr float kEngage = 6.0f;       // on the way to a goal, attackers nearer than this are fought
-constexpr float kFacing = 0.96f;      // cos of the angle within which the player faces a foe
+constexpr float kEngage = 15.0f;      // on the way to a goal, attackers nearer than this are fought
+constexpr float kFacing = 0.997f;     // cos of the angle within which the player faces a foe
 constexpr uint64_t kTapGap = 30;      // frames between taps: buttons animate in and out
 constexpr uint64_t kStrikeGap = 24;   // frames between strikes (each has its animation)
-constexpr uint64_t kShotGap = 20;
+constexpr uint64_t kShotGap = 6;
 constexpr uint64_t kGiveUpFrames = 600; // 10 s of fighting without a kill
 
 GameObject* Shown(World& world, std::string_view path) {
@@ -82,10 +82,19 @@ GameObject* NearestFoe(World& world, Vec3 from, float& distance) {
     distance = 1e30f;
     world.ForEachObject([&](GameObject& o) {
         if (!o.ActiveInHierarchy() || o.DestroyPending() || !o.CompareTag("Enemy")) return;
+        // Police wear their uniform: they are never fired at (that fails the level).
+        if (o.Name().rfind("Police", 0) == 0) return;
         const float d = FlatDistance(o.GetTransform().Position(), from);
         if (d < distance) distance = d, best = &o;
     });
     return best;
+}
+
+// Where a goal stands: a marker that is only a group stands where its first shown child does.
+Vec3 GoalPlace(const GameObject& goal) {
+    for (platform::Transform* t : goal.GetTransform().Children())
+        if (t->Owner().ActiveInHierarchy()) return GoalPlace(t->Owner());
+    return goal.GetTransform().Position();
 }
 
 // What the level asks the player to reach or take: the goal markers standing in the level
@@ -98,7 +107,7 @@ GameObject* NextGoal(World& world, Vec3 from) {
     for (platform::Transform* t : goals->GetTransform().Children()) {
         GameObject& o = t->Owner();
         if (!o.ActiveInHierarchy() || o.DestroyPending()) continue;
-        const float score = FlatDistance(o.GetTransform().Position(), from) - (o.CompareTag("box") ? 1e6f : 0.0f);
+        const float score = FlatDistance(GoalPlace(o), from) - (o.CompareTag("box") ? 1e6f : 0.0f);
         if (score < bestScore) bestScore = score, best = &o;
     }
     return best;
@@ -226,7 +235,7 @@ void LevelBot::Play(World& world, GameObject& player) {
     if (!foe) {
         if (goal) {
             Trace(world, "goal", *goal, at);
-            return Steer(world, at, goal->GetTransform().Position(), 1.0f);
+            return Steer(world, at, GoalPlace(*goal), 1.0f);
         }
         if (trace_ && frame_ % 60 == 0)
             std::fprintf(stderr, "bot: frame %llu at (%.1f, %.1f): no foe and no goal in sight\n",
@@ -277,7 +286,7 @@ void LevelBot::Play(World& world, GameObject& player) {
 
 void LevelBot::Trace(World& world, const char* what, const GameObject& toward, Vec3 at) const {
     if (!trace_ || frame_ % 60 != 0) return;
-    const Vec3 p = toward.GetTransform().Position();
+    const Vec3 p = GoalPlace(toward);
     const Vec2 stick = world.Input().Stick();
     std::fprintf(stderr, "bot: frame %llu at (%.1f, %.1f) %s '%s' at (%.1f, %.1f) stick (%.2f, %.2f)\n",
                  static_cast<unsigned long long>(frame_), static_cast<double>(at.x), static_cast<double>(at.z), what,
@@ -288,7 +297,7 @@ void LevelBot::Trace(World& world, const char* what, const GameObject& toward, V
 void LevelBot::Observe(World& world) {
     timeLeft_ = ShownNumber(world, "Canvas/TimerText", timeLeft_);
     kills_ = ShownNumber(world, "Canvas/KillText", kills_);
-    for (const char* bar : {"Canvas/HealthBar", "Health/Healthbar"}) {
+    for (const char* bar : {"Canvas/HealthBar"}) {
         GameObject* o = Shown(world, bar);
         if (!o) continue;
         platform::Value v = ShownField(*o, "Slider", "value");
