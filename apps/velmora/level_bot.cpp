@@ -29,11 +29,11 @@ using platform::World;
 
 constexpr float kReach = 2.2f;        // a punch lands within this (units, centre to centre)
 constexpr float kRifleRange = 30.0f;  // shots are taken at attackers nearer than this
-constexpr float kEngage = 15.0f;      // on the way to a goal, attackers nearer than this are fought
+constexpr float kEngage = 25.0f;      // on the way to a goal, attackers nearer than this are fought
 constexpr float kFacing = 0.997f;     // cos of the angle within which the player faces a foe
 constexpr uint64_t kTapGap = 30;      // frames between taps: buttons animate in and out
 constexpr uint64_t kStrikeGap = 24;   // frames between strikes (each has its animation)
-constexpr uint64_t kShotGap = 6;
+constexpr uint64_t kShotGap = 3;
 constexpr uint64_t kGiveUpFrames = 600; // 10 s of fighting without a kill
 
 GameObject* Shown(World& world, std::string_view path) {
