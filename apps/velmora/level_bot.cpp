@@ -163,9 +163,9 @@ void LevelBot::TapFirstShown(World& world, bool mayTap) {
     }
 }
 
-void LevelBot::PressOnce(World& world, int key) {
+void LevelBot::PressOnce(World& world, Key key) {
     // Down this frame, up the next: the release happens in Feed when nothing holds it.
-    world.Input().PressKey(static_cast<Key>(key));
+    world.Input().PressKey(key);
 }
 
 void LevelBot::Steer(World& world, Vec3 from, Vec3 to, float speed) {
@@ -254,7 +254,7 @@ void LevelBot::Play(World& world, GameObject& player) {
     GameObject* slung = nullptr;
     if (platform::Transform* t = player.GetTransform().Find("Hips/Spine/Chest/BackRifle")) slung = &t->Owner();
     if (!triedRifle_ && slung && slung->ActiveInHierarchy()) {
-        PressOnce(world, static_cast<int>(Key::R));
+        PressOnce(world, Key::R);
         triedRifle_ = true;
         return;
     }
@@ -264,7 +264,7 @@ void LevelBot::Play(World& world, GameObject& player) {
         Steer(world, at, there, facing < kFacing ? 0.2f : 0.0f); // turn to it, don't walk through it
         if (frame_ >= nextStrike_ && facing >= 0.7f) {
             static constexpr Key kStrikes[] = {Key::Space, Key::Q, Key::E};
-            PressOnce(world, static_cast<int>(kStrikes[strike_++ % 3]));
+            PressOnce(world, kStrikes[strike_++ % 3]);
             nextStrike_ = frame_ + kStrikeGap;
         }
         return;

@@ -51,7 +51,7 @@ private:
     void TapFirstShown(platform::World& world, bool mayTap);
     void Play(platform::World& world, platform::GameObject& player);
     void Steer(platform::World& world, platform::Vec3 from, platform::Vec3 to, float speed);
-    void PressOnce(platform::World& world, int key);
+    void PressOnce(platform::World& world, platform::Key key);
     void Trace(platform::World& world, const char* what, const platform::GameObject& toward, platform::Vec3 at) const;
 
     Result result_ = Result::Playing;

@@ -12,7 +12,7 @@ void PrintUsage() {
         "       velmora scenario FILE...          run scripted checks headless\n"
         "       velmora validate [PATH...]        check scenes and templates, print every problem\n"
         "       velmora replay FILE [--window]    play a recorded run back, checking its state\n"
-        "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N]\n"
+        "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--trace]\n"
         "                                         a test player plays a level (\"level1\"...)\n"
         "       velmora bench attackers N FRAMES  whole-loop benchmark of the engine core\n"
         "       velmora --version | --help\n"
