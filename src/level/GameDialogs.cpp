@@ -357,6 +357,9 @@ void GameDialogs::Become(Shape shape) {
     ObjectRef who = ShapeObject(shape);
     GameObject* character = Required(who, *this, ShapeField(shape));
     fighter = who;
+    // The dialogs that routines and goals reach by "MainCamera2" show and hide the same character.
+    if (GameObject* relay = GetWorld().FindWithTag("MainCamera2"))
+        if (GameDialogs* other = relay->GetComponent<GameDialogs>(); other && other != this) other->fighter = who;
     if (!SetObjectField(Object(), "MovementStick", "person", who))
         SetUpFault(*this, "MovementStick", "is not beside the dialogs; the stick keeps moving the old character");
 
