@@ -244,3 +244,20 @@ TEST_F(PlayerLevel, PlainHealthIsSetOnlyForAnEnemyThatTakesHits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerLevel, ACharacterPlacedUnderTheStreetComesUpOntoItAsItAppears) {
+    // The street's top at 0, a crate buried under it at -6.4 (closer to -5, but under the root).
+    Enter(R"({"name": "Street", "layer": 2, "components": [{"type": "BoxCollider", "fields": {"size": [40, 0.02, 40], "center": [0, -0.01, 0]}}]},
+             {"name": "Buried", "position": [0, -6.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [2, 0.2, 2]}}]},
+             {"name": "Boy", "active": false, "position": [0, -5, 0], "components": [
+                {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}}, {"type": "StandOnGround"}]},
+             {"name": "Flyer", "active": false, "position": [30, 20, 0], "components": [{"type": "StandOnGround"}]})");
+    Obj("Boy")->SetActive(true);
+    EXPECT_NEAR(Obj("Boy")->GetTransform().Position().y, 0.0f, 1e-3f);
+    Obj("Flyer")->SetActive(true);
+    EXPECT_FLOAT_EQ(Obj("Flyer")->GetTransform().Position().y, 20.0f) << "no ground in reach: it stays";
+}
+
+} // namespace
