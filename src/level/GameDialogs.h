@@ -106,6 +106,7 @@ public:
 private:
     enum class Shape { Simple, WBoy, Wolf };
     void InWorldButton(const std::string& name);
+    void DesktopKeys();
     void StartPlayFromMainCamera();
     platform::ObjectRef& ShapeObject(Shape shape);
     const char* ShapeField(Shape shape) const;
