@@ -53,7 +53,9 @@ protected:
             .template Field<platform::Vec3>("frontoffSets", &T::frontoffSets)
             .template Field<bool>("isCollideWithPoliceCar", &T::isCollideWithPoliceCar)
             .template Field<platform::ObjectRef>("temp", &T::temp)
-            .template Field<int32_t>("tag", &T::tag);
+            .template Field<int32_t>("tag", &T::tag)
+            .template Field<int32_t>("counter", &T::counter)
+            .template Field<bool>("isComplete", &T::isComplete);
     }
 
 private:
