@@ -14,6 +14,7 @@
 #include "player/FollowPlayer.h"
 #include "player/charterscript2.h"
 #include "player_fixture.h"
+#include "support/allocation_counter.h"
 
 using namespace platform;
 using namespace game;
@@ -258,6 +259,23 @@ TEST_F(PlayerLevel, ACharacterPlacedUnderTheStreetComesUpOntoItAsItAppears) {
     EXPECT_NEAR(Obj("Boy")->GetTransform().Position().y, 0.0f, 1e-3f);
     Obj("Flyer")->SetActive(true);
     EXPECT_FLOAT_EQ(Obj("Flyer")->GetTransform().Position().y, 20.0f) << "no ground in reach: it stays";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerLevel, PatrolsAndFollowersAllocateNothingOnceRunning) {
+    Enter(Path(3, 4.0f) + "," + Walker("CharacterMove", 5.0f, R"(, "frontoffSets": [0, 0.5, 0])") + R"(,
+          {"name": "Crate", "position": [3, 0.5, 2], "components": [{"type": "BoxCollider"}]},
+          {"name": "Ground", "components": [{"type": "NavMeshGeometry", "fields": {"size": [60, 0, 60]}}]},
+          {"name": "F", "position": [10, 0, 10], "components": [{"type": "NavMeshAgent", "fields": {"stoppingDistance": 1}},
+             {"type": "Animator", "fields": {"controller": "enemy_melee"}}, {"type": "FollowPlayer", "fields": {"player": "Walker"}},
+             {"type": "Tutorial", "fields": {"target": "Walker"}}]})");
+    Frames(60);
+    testing_support::StartCountingNews();
+    Frames(120);
+    EXPECT_EQ(testing_support::StopCountingNews(), 0);
 }
 
 } // namespace
