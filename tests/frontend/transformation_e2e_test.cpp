@@ -146,13 +146,13 @@ double BoxChange(const frontend::Image& a, const frontend::Image& b, int x0, int
 }
 
 TEST_F(TransformationE2E, TheShapeButtonsShowTheBoyTheWolfAndTheWolfBoyInTurn) {
-    ASSERT_TRUE(Active("Fighter"));
+    ASSERT_TRUE(Active("Pakistan"));
     const frontend::Image boy = Shot("transformation_boy.png");
 
     Click("Canvas/HealthBar/Shapes/WolfButton");
     Frames(40);
     EXPECT_TRUE(Active("Wolf"));
-    EXPECT_FALSE(Active("Fighter"));
+    EXPECT_FALSE(Active("Pakistan"));
     const frontend::Image wolf = Shot("transformation_wolf.png");
 
     Click("Canvas/HealthBar/Shapes/WolfBoyButton");
@@ -170,7 +170,7 @@ TEST_F(TransformationE2E, TheShapeButtonsShowTheBoyTheWolfAndTheWolfBoyInTurn) {
 
     Click("Canvas/HealthBar/Shapes/BoyButton");
     Frames(10);
-    EXPECT_TRUE(Active("Fighter"));
+    EXPECT_TRUE(Active("Pakistan"));
 
     if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(frontend::WritePng(std::string(dir) + "/transformation.png", Strip({boy, wolf, wolfBoy})));
