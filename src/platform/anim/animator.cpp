@@ -13,7 +13,7 @@
 namespace platform {
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
-    t.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+    t.Field("controller", &Animator::controller).Field("speed", &Animator::speed).Field("poses", &Animator::poses);
 }
 VELMORA_REGISTER_COMPONENT(Animator)
 
