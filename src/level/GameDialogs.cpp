@@ -12,6 +12,7 @@
 #include "platform/render/camera.h"
 #include "platform/services/ad_requester.h"
 #include "state/GameServices.h"
+#include "state/WorldTap.h"
 #include "state/StoredKeys.h"
 
 namespace game {
@@ -78,12 +79,11 @@ void GameDialogs::Update() {
         SetUpFault(*this, "Cam", "is not set; in-world buttons cannot be tapped");
         return;
     }
-    Ray ray = cam->ScreenPointToRay(Input().PointerPosition());
-    RaycastHit h;
-    if (!Raycast(GetWorld(), {.origin = ray.origin, .direction = ray.direction}, h) || !h.object) return;
-    hit = h.object;
+    GameObject* tapped = TappedObject(GetWorld(), *cam);
+    if (!tapped) return;
+    hit = tapped;
     // Every comparison is made, in this order, as the buttons' objects may share a name.
-    InWorldButton(h.object->Name());
+    InWorldButton(tapped->Name());
 }
 
 void GameDialogs::InWorldButton(const std::string& name) {
