@@ -47,7 +47,8 @@ struct Rgb {
 };
 
 fs::path FreshFolder(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / name;
+    // Named after this process too: runs of the suite side by side must not share a folder.
+    const fs::path dir = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
