@@ -21,7 +21,7 @@
 #include "platform/core/random.h"
 #include "platform/core/routine_scheduler.h"
 #include "platform/core/set_up_faults.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 
 namespace platform {
 

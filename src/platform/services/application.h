@@ -4,7 +4,7 @@
 // whether its window has the focus.
 #include <optional>
 
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 
 namespace platform {
 

@@ -15,7 +15,7 @@
 #include "platform/core/world.h"
 #include "platform/data/content_library.h"
 #include "platform/data/json_tree.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/native_bridge.h"

@@ -8,7 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
-#include "platform/tween/color_target.h"
+#include "platform/core/color_target.h"
 #include "platform/tween/tween_path.h"
 
 namespace platform {
