@@ -1,5 +1,6 @@
 #include "platform/ui/ui_system.h"
 
+#include "platform/core/invariant.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
@@ -16,7 +17,7 @@ UiSystem* UiSystem::Of(const World& world) { return world.GetSystem<UiSystem>();
 
 void UiSystem::Install(World& world) {
     if (world_) {
-        LOG_WARN("ui: the interface system is already installed in a world; second install ignored");
+        VELMORA_INVARIANT(false, "ui: the interface system is already installed in a world; second install ignored");
         return;
     }
     world_ = &world;
