@@ -37,11 +37,7 @@ void LoadScene(World& world, std::string_view name) {
 
 Store* GameStore(World& world) {
     Store* store = world.Service<Store>();
-    if (!store) {
-        static bool said = false;
-        if (!said) LOG_ERROR("This run has no store: progress is not kept");
-        said = true;
-    }
+    if (!store && world.Faults().First("no store")) LOG_ERROR("This run has no store: progress is not kept");
     return store;
 }
 

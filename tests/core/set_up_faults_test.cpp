@@ -63,6 +63,11 @@ TEST(SetUpFaults, KeyedByObjectComponentTypeFieldAndKind) {
     EXPECT_TRUE(faults.First(spawner, "state 'Run'"));
     EXPECT_FALSE(faults.First(spawner, "state 'Run'"));
     EXPECT_EQ(log.Lines(), 6u);
+
+    // Faults of the run itself, with no component to name: once per world too.
+    EXPECT_TRUE(faults.First("no store"));
+    EXPECT_FALSE(faults.First("no store"));
+    EXPECT_TRUE(World().Faults().First("no store"));
 }
 
 // Programmer errors are not designer errors: in builds with checks on, a broken engine
