@@ -30,6 +30,8 @@ bool Stops() { return stops; }
 void Broken(const char* file, int line, const char* what) {
     LOG_ERROR("engine invariant broken at %s:%d: %s", InTree(file), line, what);
     if (!stops) return;
+    // Said on stderr whatever the log's settings: the run ends here.
+    std::fprintf(stderr, "engine invariant broken at %s:%d: %s\n", InTree(file), line, what);
     std::fflush(stderr);
     std::abort();
 }
