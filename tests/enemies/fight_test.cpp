@@ -546,7 +546,7 @@ TEST(Animals, EachDeathCountsOnceAndRefillsTheBloodMeter) {
             EXPECT_TRUE(ref.Get()) << "hit " << i;
             ASSERT_TRUE(CallMethod(a, "TakeHit", Value(int32_t(10))));
             f.world.Frame(kDt);
-            if (i + 1 < c.hits) EXPECT_TRUE(body.HasTint()); // a hit it lives through flashes it
+            if (i + 1 < c.hits) { EXPECT_TRUE(body.HasTint()); } // a hit it lives through flashes it
         }
         EXPECT_FALSE(ref.Get());
         f.Run(0.1f);
@@ -667,7 +667,7 @@ TEST(LevelMarkers, WaterFailsWithABlankTheFinalGoalWinsAndTheMidMarkerOpensThePa
         EXPECT_TRUE(f.log.Contains("hi . . . Marker "));
         EXPECT_EQ(won.ActiveSelf(), c.won);
         EXPECT_EQ(lost.ActiveSelf(), c.lost);
-        if (c.lost) EXPECT_EQ(statement.text, " ");
+        if (c.lost) { EXPECT_EQ(statement.text, " "); }
         EXPECT_EQ(second.ActiveSelf(), c.secondPart);
         EXPECT_EQ(parent.ActiveSelf(), !c.secondPart);
         EXPECT_EQ(TimeController::islevelover, !c.secondPart);
