@@ -13,7 +13,7 @@
 #include "platform/store/store.h"
 #include "platform/testing/state_hash.h"
 #include "recorded_run.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/render/camera.h"
 #include "platform/testing/scenario_runner.h"

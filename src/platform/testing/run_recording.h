@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 
 namespace platform {
 
