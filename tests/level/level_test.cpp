@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "level/GameDialogs.h"
 #include "level/LevelStart.h"
 #include "level/Missions.h"
 #include "level/TimeController.h"
@@ -29,8 +30,12 @@ TEST(InWorldButtons, AHeldPointerWithoutANewPressDoesNothing) {
     Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
     ASSERT_TRUE(engine.Scenes().LoadSceneNow("level1"));
     world.Frame(1 / 60.f);
+    // The in-world buttons are there only with their dialog: open the pause dialog first.
+    GameObject* camObj = world.FindWithTag("MainCamera");
+    ASSERT_TRUE(camObj && CallMethod(*camObj->GetComponent<game::GameDialogs>(), "Dia_Paused", Value(true)));
+    world.Frame(1 / 60.f);
 
-    GameObject* button = world.Find("Button_main");
+    GameObject* button = world.Find("Canvas/PausedDialog/Button_main");
     Camera* cam = Camera::Main(world);
     ASSERT_TRUE(button && cam);
     Vec3 onScreen = cam->WorldToScreenPoint(button->GetTransform().Position());
