@@ -229,8 +229,8 @@ private:
 
     // ---- steps ----
     bool Step(const Node& s) {
-        static const char* const kVerbs[] = {"frames", "seconds", "load", "tap",  "press", "keyDown",
-                                             "keyUp",  "call",    "set",  "read", "store", "expect"};
+        static const char* const kVerbs[] = {"frames", "seconds", "load", "tap",   "press",  "keyDown", "keyUp",
+                                             "call",   "set",     "read", "store", "expect", "warp"};
         verb_ = "?";
         if (s.type != Type::Object) return Fail("a step is an object such as {\"frames\": 10}"), true;
         const Node* arg = nullptr;
@@ -242,7 +242,7 @@ private:
                     arg = &v;
                 }
         if (!arg) return Fail("no action; a step starts with one of frames, seconds, load, tap, press, keyDown, "
-                              "keyUp, call, set, read, store, expect"),
+                              "keyUp, call, set, read, store, expect, warp"),
                      true;
         if (!Params(s)) return true;
         const Node& a = *arg;
@@ -271,6 +271,8 @@ private:
             SetStore(a);
         } else if (verb_ == "expect") {
             Expect(s, a);
+        } else if (verb_ == "warp") {
+            Warp(s, a);
         }
         return true;
     }
@@ -280,12 +282,14 @@ private:
         static const std::vector<std::string> call = {"object", "tag", "component", "arg"};
         static const std::vector<std::string> set = {"object", "tag", "component", "value"};
         static const std::vector<std::string> read = {"object", "tag", "component"};
+        static const std::vector<std::string> warp = {"to"};
         static const std::vector<std::string> expect = {"object", "tag",   "component", "field", "name", "key",
                                                         "equals", "tolerance", "contains", "count", "self", "local"};
         const std::vector<std::string>& allowed = verb_ == "call"     ? call
                                                   : verb_ == "set"    ? set
                                                   : verb_ == "read"   ? read
                                                   : verb_ == "expect" ? expect
+                                                  : verb_ == "warp"   ? warp
                                                                       : none;
         for (const auto& [key, v] : s.members) {
             if (key == verb_ || key.empty() || key[0] == '_' || key == "note") continue;
@@ -348,6 +352,27 @@ private:
         }
         if (described) *described = "(none named)";
         return nullptr;
+    }
+
+    // {"warp": "Fighter", "to": "Goals/Vaccine"} or "to": [x, y, z]: puts the object there at once
+    // (world space), as a scripted run through a level's goals does; physics sees it next step.
+    void Warp(const Node& s, const Node& a) {
+        GameObject* o = a.type == Type::String ? FindPath(*world_, a.text) : nullptr;
+        if (!o) { Fail("no object " + Text(a) + " in the scene"); return; }
+        const Node* to = s.Find("to");
+        Vec3 p{};
+        if (to && to->type == Type::String) {
+            GameObject* there = FindPath(*world_, to->text);
+            if (!there) { Fail("no object '" + to->text + "' to warp to"); return; }
+            p = there->GetTransform().Position();
+        } else if (to && to->type == Type::Array && to->items.size() == 3 && to->items[0].IsNumber() &&
+                   to->items[1].IsNumber() && to->items[2].IsNumber()) {
+            p = {static_cast<float>(to->items[0].number), static_cast<float>(to->items[1].number),
+                 static_cast<float>(to->items[2].number)};
+        } else {
+            { Fail("warp takes \"to\": an object path or [x, y, z]"); return; }
+        }
+        o->GetTransform().SetPosition(p);
     }
 
     GameObject* RequireTarget(const Node& s) {
