@@ -354,7 +354,7 @@ private:
         return nullptr;
     }
 
-    // {"warp": "Fighter", "to": "Goals/Vaccine"} or "to": [x, y, z]: puts the object there at once
+    // {"warp": "Pakistan", "to": "Goals/Vaccine"} or "to": [x, y, z]: puts the object there at once
     // (world space), as a scripted run through a level's goals does; physics sees it next step.
     void Warp(const Node& s, const Node& a) {
         GameObject* o = a.type == Type::String ? FindPath(*world_, a.text) : nullptr;
