@@ -42,8 +42,9 @@ bool SceneExists(World& world, int index) {
 
 int NextLevelIndex(World& world) {
     constexpr int kLevelSelection = 2;
+    constexpr int kLastLevel = 18; // level 16; the scenes after it (the training yard) are not levels
     const int next = CurrentSceneIndex(world) + 1;
-    if (SceneExists(world, next)) return next;
+    if (next <= kLastLevel && SceneExists(world, next)) return next;
     LOG_INFO("the last level has no next one; back to the level selection");
     return kLevelSelection;
 }
