@@ -17,6 +17,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/image.h"
 #include "state/GameServices.h"
+#include "state/WorldTap.h"
 #include "state/StoredKeys.h"
 
 namespace game {
@@ -115,12 +116,11 @@ void GameDialogs::Update() {
         SetUpFault(*this, "Cam", "is not set; in-world buttons cannot be tapped");
         return;
     }
-    Ray ray = cam->ScreenPointToRay(Input().PointerPosition());
-    RaycastHit h;
-    if (!Raycast(GetWorld(), {.origin = ray.origin, .direction = ray.direction}, h) || !h.object) return;
-    hit = h.object;
+    GameObject* tapped = TappedObject(GetWorld(), *cam);
+    if (!tapped) return;
+    hit = tapped;
     // Every comparison is made, in this order, as the buttons' objects may share a name.
-    InWorldButton(h.object->Name());
+    InWorldButton(tapped->Name());
 }
 
 // The keyboard and controller in a level (beside the phone's back key, which the

@@ -51,11 +51,7 @@ int NextLevelIndex(World& world) {
 
 Store* GameStore(World& world) {
     Store* store = world.Service<Store>();
-    if (!store) {
-        static bool said = false;
-        if (!said) LOG_ERROR("This run has no store: progress is not kept");
-        said = true;
-    }
+    if (!store && world.Faults().First("no store")) LOG_ERROR("This run has no store: progress is not kept");
     return store;
 }
 

@@ -33,12 +33,12 @@ TEST(InWorldButtons, AHeldPointerWithoutANewPressDoesNothing) {
     Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
     ASSERT_TRUE(engine.Scenes().LoadSceneNow("level1"));
     world.Frame(1 / 60.f);
-    // The in-world buttons are there only with their dialog: open the pause dialog first.
+    // The in-world buttons are there only with their dialog: show the game-over dialog first.
     GameObject* camObj = world.FindWithTag("MainCamera");
-    ASSERT_TRUE(camObj && CallMethod(*camObj->GetComponent<game::GameDialogs>(), "Dia_Paused", Value(true)));
+    ASSERT_TRUE(camObj && CallMethod(*camObj->GetComponent<game::GameDialogs>(), "Dia_GameOver"));
     world.Frame(1 / 60.f);
 
-    GameObject* button = world.Find("Canvas/PausedDialog/Button_main");
+    GameObject* button = world.Find("Canvas/GameOverDialog/Button_main");
     Camera* cam = Camera::Main(world);
     ASSERT_TRUE(button && cam);
     Vec3 onScreen = cam->WorldToScreenPoint(button->GetTransform().Position());
