@@ -178,9 +178,12 @@ std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneFile(const std::strin
 
 std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneText(std::string_view text, const std::string& file,
                                                                 ProblemList& problems) {
+    // Problems the reading itself finds (a duplicate key) refuse the scene as well.
+    const size_t before = problems.size();
     json::Node top;
     if (!json::Parse(text, file, top, problems)) return nullptr;
-    return ParseSceneNode(top, file, problems);
+    auto scene = ParseSceneNode(top, file, problems);
+    return problems.size() == before ? scene : nullptr;
 }
 
 std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneNode(const json::Node& node, const std::string& file,
@@ -275,6 +278,30 @@ bool ContentLibrary::ValidateTemplateFile(const std::string& name, ProblemList& 
     return problems.size() == before;
 }
 
+void ContentLibrary::AddFileCheck(std::string where, FileCheck check) {
+    checks_.emplace_back(std::move(where), std::move(check));
+}
+
+const ContentLibrary::FileCheck* ContentLibrary::CheckFor(const std::string& relative) const {
+    for (const auto& [where, check] : checks_) {
+        if (relative == where) return &check;
+        if (relative.size() > where.size() && relative.compare(0, where.size(), where) == 0 &&
+            relative[where.size()] == '/')
+            return &check;
+    }
+    return nullptr;
+}
+
+void ContentLibrary::RunCheck(const FileCheck& check, const std::string& path, ProblemList& problems) {
+    const std::string file = DisplayPath(path);
+    std::string text;
+    if (!ReadFile(FullPath(path), text)) {
+        problems.push_back(FileProblem(ProblemKind::MissingFile, file, "the file cannot be read"));
+        return;
+    }
+    check(text, file, problems);
+}
+
 size_t ContentLibrary::ValidatePath(const std::string& path, ProblemList& problems) {
     std::error_code ec;
     const fs::path full = FullPath(path);
@@ -301,6 +328,11 @@ size_t ContentLibrary::ValidatePath(const std::string& path, ProblemList& proble
         ValidateManifestFile(canon.string(), problems, m);
         return 1;
     }
+    if (inside)
+        if (const FileCheck* check = CheckFor(rel.generic_string())) {
+            RunCheck(*check, canon.string(), problems);
+            return 1;
+        }
     if (inside && *rel.begin() == "templates") {
         fs::path name = rel.lexically_relative("templates");
         name.replace_extension();
@@ -324,8 +356,14 @@ size_t ContentLibrary::ValidateAll(ProblemList& problems) {
         ParseSceneFile(e.file, problems);
         ++files;
     }
-    for (const char* folder : {"scenes", "templates"}) {
+    std::vector<std::string> folders = {"scenes", "templates"};
+    for (const auto& [where, check] : checks_) folders.push_back(where);
+    for (const std::string& folder : folders) {
         const fs::path dir = FullPath(folder);
+        if (fs::is_regular_file(dir, ec)) {
+            if (seen.insert(fs::weakly_canonical(dir, ec).string()).second) files += ValidatePath(dir.string(), problems);
+            continue;
+        }
         if (!fs::is_directory(dir, ec)) continue;
         std::vector<fs::path> found;
         for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();

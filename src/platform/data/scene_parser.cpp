@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/data/content_reader.h"
 #include "platform/reflect/type_registry.h"
 
 namespace platform::detail {
@@ -145,20 +146,6 @@ bool Numbers(const Node& n, size_t minCount, size_t maxCount, float* out) {
         if (!n.items[i].IsNumber() || !std::isfinite(static_cast<float>(n.items[i].number))) return false;
         out[i] = static_cast<float>(n.items[i].number);
     }
-    return true;
-}
-
-bool HexColour(const std::string& s, Color& out) {
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-    float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        char part[3] = {s[i + 1], s[i + 2], 0};
-        char* end = nullptr;
-        long v = std::strtol(part, &end, 16);
-        if (*end != 0) return false;
-        c[i / 2] = static_cast<float>(v) / 255.0f;
-    }
-    out = Color(c[0], c[1], c[2], c[3]);
     return true;
 }
 
@@ -484,7 +471,7 @@ public:
             return true;
         case FieldKind::Color: {
             Color c;
-            if (v.type == Type::String && HexColour(v.text, c)) {
+            if (v.type == Type::String && ParseHexColour(v.text, c)) {
                 out = c;
                 return true;
             }
