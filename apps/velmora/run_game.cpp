@@ -68,9 +68,14 @@ bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
     platform::SceneManager& scenes = engine.Scenes();
     if (!options.scene) return scenes.LoadSceneNow(0);
     const std::string& s = *options.scene;
-    char* end = nullptr;
-    long index = std::strtol(s.c_str(), &end, 10);
-    if (!s.empty() && *end == '\0') return scenes.LoadSceneNow(static_cast<int>(index));
+    if (!s.empty() && s.find_first_not_of("0123456789+-") == std::string::npos) {
+        long long index = 0;
+        if (!ParseWholeNumber(s, 0, INT32_MAX, index)) {
+            LOG_ERROR("velmora: --scene %s is not a build index (0 to %d) nor a scene name", s.c_str(), INT32_MAX);
+            return false;
+        }
+        return scenes.LoadSceneNow(static_cast<int>(index));
+    }
     return scenes.LoadSceneNow(s);
 }
 

@@ -198,25 +198,35 @@ std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneNode(const json::Node
     // Gather the templates the scene copies or names, and theirs in turn; each one's own
     // problems are reported once, with its file.
     scene->assets = uses.assets;
-    std::deque<std::string> queue(uses.templates.begin(), uses.templates.end());
+    GatherTemplates(uses.templates, problems, &scene->templates, &scene->assets);
+    if (problems.size() != before) return nullptr;
+    return scene;
+}
+
+void ContentLibrary::GatherTemplates(const std::vector<std::string>& names, ProblemList& problems,
+                                     std::map<std::string, std::shared_ptr<const TemplateDesc>>* into,
+                                     std::vector<AssetDesc>* assets) {
+    std::set<std::string, std::less<>> seen;
+    std::deque<std::string> queue(names.begin(), names.end());
     while (!queue.empty()) {
         std::string name = std::move(queue.front());
         queue.pop_front();
-        if (scene->templates.count(name)) continue;
+        if (!seen.insert(name).second) continue;
         std::vector<std::string> loading;
         auto entry = TemplateFor(name, loading);
-        if (!entry || !entry->desc) continue; // a missing one was reported where it was named
-        scene->templates.emplace(name, entry->desc);
+        if (!entry->found) continue; // a missing one was reported where it was named
+        // A faulty template (even one that is not JSON) refuses whatever pulls it in.
         problems.insert(problems.end(), entry->problems.begin(), entry->problems.end());
         for (const std::string& u : entry->uses) queue.push_back(u);
-        for (const AssetDesc& a : entry->assets) {
-            bool have = false;
-            for (const AssetDesc& b : scene->assets) have = have || (a.kind == b.kind && a.name == b.name);
-            if (!have) scene->assets.push_back(a);
-        }
+        if (!entry->desc) continue;
+        if (into) into->emplace(name, entry->desc);
+        if (assets)
+            for (const AssetDesc& a : entry->assets) {
+                bool have = false;
+                for (const AssetDesc& b : *assets) have = have || (a.kind == b.kind && a.name == b.name);
+                if (!have) assets->push_back(a);
+            }
     }
-    if (problems.size() != before) return nullptr;
-    return scene;
 }
 
 std::shared_ptr<const ContentLibrary::TemplateEntry> ContentLibrary::TemplateFor(std::string_view name,
@@ -253,8 +263,9 @@ std::shared_ptr<const TemplateDesc> ContentLibrary::GetTemplate(std::string_view
     std::vector<std::string> loading;
     auto entry = TemplateFor(name, loading);
     if (!entry->found) return nullptr;
-    problems.insert(problems.end(), entry->problems.begin(), entry->problems.end());
-    return entry->problems.empty() ? entry->desc : nullptr;
+    const size_t before = problems.size();
+    GatherTemplates({std::string(name)}, problems, nullptr, nullptr);
+    return problems.size() == before ? entry->desc : nullptr;
 }
 
 void ContentLibrary::ClearTemplateCache() {
@@ -274,7 +285,7 @@ bool ContentLibrary::ValidateTemplateFile(const std::string& name, ProblemList& 
                                        "the template file cannot be read"));
         return false;
     }
-    problems.insert(problems.end(), entry->problems.begin(), entry->problems.end());
+    GatherTemplates({name}, problems, nullptr, nullptr); // its own problems and those of what it pulls in
     return problems.size() == before;
 }
 

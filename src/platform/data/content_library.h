@@ -74,7 +74,8 @@ public:
                                                     ProblemList& problems);
 
     /// The template named `name` (templates/<name>.json), validated and cached; nullptr when it is
-    /// missing (no problem appended: the caller names the reference) or faulty (its problems appended).
+    /// missing (no problem appended: the caller names the reference) or when it or a template it
+    /// pulls in is faulty (their problems appended).
     std::shared_ptr<const TemplateDesc> GetTemplate(std::string_view name, ProblemList& problems);
     /// Forgets cached templates (after content changed on disk).
     void ClearTemplateCache();
@@ -106,6 +107,9 @@ private:
     bool ValidateManifestFile(const std::string& path, ProblemList& problems, Manifest& out);
     bool ValidateTemplateFile(const std::string& name, ProblemList& problems);
     const FileCheck* CheckFor(const std::string& relative) const;
+    void GatherTemplates(const std::vector<std::string>& names, ProblemList& problems,
+                         std::map<std::string, std::shared_ptr<const TemplateDesc>>* into,
+                         std::vector<AssetDesc>* assets);
     void RunCheck(const FileCheck& check, const std::string& path, ProblemList& problems);
 
     std::string root_;
