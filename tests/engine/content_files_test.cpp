@@ -61,7 +61,7 @@ TEST(ContentFiles, ValidateReportsBrokenMaterialsAnimationSetsAndSettingsWithFil
          " \"links\": {\"moreGames\": \"https://m\", \"feedbackRecipient\": \"f@x\", \"\": 1}}",
          {"config/settings.json:1: field 'ads.appId': wrong value type: expected a string, got whole number",
           "config/settings.json:2: field 'ads.loadSeconds': wrong value type: must lie between 0 and 60 (got 600)",
-          "config/settings.json:3: field 'links': bad structure: an empty key \"\""}},
+          "config/settings.json:3: bad structure: an empty key \"\""}},
     };
     for (const BrokenFile& c : cases) {
         SCOPED_TRACE(c.what);

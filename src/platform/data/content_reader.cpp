@@ -94,11 +94,7 @@ bool ContentReader::ExpectObject(const json::Node& n, const std::string& field) 
 void ContentReader::CheckKeys(const json::Node& obj, const std::string& path,
                               std::initializer_list<const char*> allowed) {
     for (const auto& [key, v] : obj.members) {
-        if (key.empty()) {
-            Problem(ProblemKind::BadStructure, v, path, "an empty key \"\"");
-            continue;
-        }
-        if (key[0] == '_') continue;
+        if (key.empty() || key[0] == '_') continue; // an empty key is reported by the parse
         bool known = false;
         for (const char* a : allowed) known = known || key == a;
         if (known) continue;

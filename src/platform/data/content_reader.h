@@ -48,7 +48,7 @@ public:
 
     /// A problem unless `n` is an object.
     bool ExpectObject(const json::Node& n, const std::string& field = "");
-    /// Reports every key of `obj` not in `allowed` (notes starting with '_' pass) and the empty key.
+    /// Reports every key of `obj` not in `allowed` (notes starting with '_' pass).
     /// `path` prefixes field names ("layers[0]" -> "layers[0].speed").
     void CheckKeys(const json::Node& obj, const std::string& path, std::initializer_list<const char*> allowed);
 

@@ -107,7 +107,15 @@ public:
     bool end_array() { return Close(); }
     bool key(json::string_t& k) {
         Frame& f = stack_.back();
-        if (Seen(f, k)) {
+        if (k.empty()) {
+            // Nothing reads a key without a name: a renamed-away "components" would vanish unseen.
+            ContentProblem p;
+            p.kind = ProblemKind::BadStructure;
+            p.file = file_;
+            p.line = Line();
+            p.detail = "an empty key \"\"";
+            problems_.push_back(std::move(p));
+        } else if (Seen(f, k)) {
             ContentProblem p;
             p.kind = ProblemKind::BadStructure;
             p.file = file_;

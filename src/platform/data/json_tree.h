@@ -1,7 +1,8 @@
 #pragma once
 // A JSON document as the content loaders read it: every value keeps the line it
-// was written on, so problems can point a designer at it. (Private to the data
-// module; the JSON library itself stays inside json_tree.cpp.)
+// was written on, so problems can point a designer at it. Content readers use it
+// through ContentReader (content_reader.h); the JSON library itself stays inside
+// json_tree.cpp. Nesting is limited to 256 levels.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,7 +33,8 @@ struct Node {
 const char* TypeName(const Node& n);
 
 /// Parses `text`. False with one MalformedJson problem (line and column) appended to
-/// `problems` when it is not JSON; duplicate keys are reported as BadStructure.
+/// `problems` when it is not JSON; duplicate and empty keys are reported as BadStructure (true
+/// then, with the tree: callers treat any appended problem as a fault of the file).
 bool Parse(std::string_view text, const std::string& file, Node& out, ProblemList& problems);
 
 } // namespace platform::json
