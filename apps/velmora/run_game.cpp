@@ -49,6 +49,9 @@ public:
     QuitOnSignals(const QuitOnSignals&) = delete;
     QuitOnSignals& operator=(const QuitOnSignals&) = delete;
 
+    /// The stop signal that came, or 0.
+    static int Received() { return static_cast<int>(gStopSignal); }
+
     /// True once a stop signal came; asks the application to quit (logged once) the first time.
     static bool Stop(platform::Application& app) {
         if (!gStopSignal) return false;
@@ -95,13 +98,17 @@ int RunHeadless(platform::World& world, platform::Engine& engine, const GameOpti
 
 #ifdef VELMORA_HAS_FRONTEND
 int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Window& window,
-                const GameOptions& options, const std::string& notice) {
+                const GameOptions& options, const platform::Store& store) {
     auto audio = frontend::AudioDevice::Open(&engine.Audio());
-    if (!notice.empty()) window.ShowNotice(notice);
+    uint64_t noticeShown = 0; // the store's notices reach the screen once each
     platform::Application& app = engine.Services().application;
     long frames = 0;
     while (window.PumpEvents(world.Input())) {
         if (QuitOnSignals::Stop(app) || app.QuitRequested()) break;
+        if (store.NoticeSerial() != noticeShown) {
+            noticeShown = store.NoticeSerial();
+            if (!store.Notice().empty()) window.ShowNotice(store.Notice());
+        }
         world.Frame(window.FrameSeconds());
         window.Render(world);
         ++frames;
@@ -117,6 +124,8 @@ int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Wind
 } // namespace
 
 int RunGame(const Args& args) {
+    // First of all, so a signal at any moment of start-up ends the run cleanly too.
+    QuitOnSignals signals;
     GameOptions options;
     if (!ParseGameOptions(args, options)) return 2;
     if (options.quietFrameLog) platform::log::GetSettings().frameLines = false;
@@ -124,8 +133,6 @@ int RunGame(const Args& args) {
     if (!assets) return 2;
 
     platform::Store store = platform::Store::Open(platform::Store::ResolvePath(options.store));
-    std::string notice = store.ReplacedNotice();
-    QuitOnSignals signals; // until the store below is closed
 
     platform::World world(options.seed);
     bool windowed = false;
@@ -148,12 +155,14 @@ int RunGame(const Args& args) {
         }
 #ifdef VELMORA_HAS_FRONTEND
         if (window)
-            status = RunWindowed(world, engine, *window, options, notice);
+            status = RunWindowed(world, engine, *window, options, store);
         else
 #endif
             status = RunHeadless(world, engine, options);
     }
     store.Close();
+    // A run a signal ended says so to whoever started it: 128 + the signal, as a shell reports it.
+    if (QuitOnSignals::Received()) return 128 + QuitOnSignals::Received();
     return status;
 }
 

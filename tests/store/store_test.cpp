@@ -258,9 +258,14 @@ TEST_F(StoreTest, KillNineLosesNoAcknowledgedWrite) {
     tight.rlim_cur = 256 * 1024;
     setrlimit(RLIMIT_FSIZE, &tight);
     check(!f.SetString("name", std::string(1 << 20, 'x')), "oversized write reported saved");
+    check(platform::log::Count("could not save key 'name'") == 1, "not exactly one log line");
+    const uint64_t serial = f.NoticeSerial();
+    check(f.Notice() == "disk full: progress is not being saved", "the player is not told why");
+    if (f.Notice() != "disk full: progress is not being saved") fprintf(stderr, "notice: %s\n", f.Notice().c_str());
+    check(!f.SetString("name", std::string(1 << 20, 'y')) && f.NoticeSerial() == serial,
+          "a second failure told the player again");
     setrlimit(RLIMIT_FSIZE, &old);
     check(f.GetString("name") == "before", "failed write changed the cache");
-    check(platform::log::Count("could not save key 'name'") == 1, "not exactly one log line");
     check(f.SetInt("after", 1), "store stuck after a failed commit");
     f.Close();
     Store again = Store::Open(path);
@@ -378,6 +383,76 @@ TEST_F(StoreTest, CorruptFileIsMovedAsideAndReported) {
     }
 }
 
+// Opens a healthy store while the disk refuses to grow any file (as a full one does); runs in a
+// child process so the limit stays there.
+[[noreturn]] void OpenOnFullDisk(const std::string& path) {
+    platform::log::GetSettings().echo = false;
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit tight {};
+    getrlimit(RLIMIT_FSIZE, &tight);
+    tight.rlim_cur = 1;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    Store s = Store::Open(path);
+    bool ok = s.ReplacedNotice() == "disk full: progress is not being saved" && s.GetInt("LevelOpen") == 5 &&
+              s.GetString("name") == "Ayla" && !s.Saving() && !s.SetInt("LevelOpen", 6) && s.GetInt("LevelOpen") == 5;
+    if (!ok) fprintf(stderr, "notice '%s', LevelOpen %d\n", s.ReplacedNotice().c_str(), s.GetInt("LevelOpen"));
+    _exit(ok ? 0 : 1);
+}
+
+bool MovedAside(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(StoreTest, FaultsOfTheDiskOrPermissionsKeepTheFileAndItsValues) {
+    platform::log::Quiet quiet;
+    auto makeHealthy = [this] {
+        Store s = Store::Open(path);
+        ASSERT_TRUE(s.SetInt("LevelOpen", 5) && s.SetString("name", "Ayla"));
+    };
+
+    // A full disk: the good file stays where it is, the player is told, and with space again
+    // every value is there.
+    makeHealthy();
+    const std::string before = ReadFile(path);
+    EXPECT_EXIT(OpenOnFullDisk(path), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(MovedAside(dir));
+    EXPECT_EQ(ReadFile(path), before);
+    {
+        Store again = Store::Open(path);
+        EXPECT_EQ(again.ReplacedNotice(), "");
+        EXPECT_EQ(again.GetInt("LevelOpen"), 5);
+        EXPECT_EQ(again.GetString("name"), "Ayla");
+        EXPECT_TRUE(again.SetInt("LevelOpen", 6));
+    }
+
+    // A file its owner made read-only is read, never written, and keeps its mode.
+    chmod(path.c_str(), 0400);
+    const std::string readOnly = ReadFile(path);
+    {
+        Store s = Store::Open(path);
+        EXPECT_EQ(s.ReplacedNotice(), "the save file is read-only: progress is not being saved");
+        EXPECT_EQ(s.GetInt("LevelOpen"), 6);
+        EXPECT_FALSE(s.SetInt("LevelOpen", 7));
+    }
+    EXPECT_EQ(Mode(path), 0400u);
+    EXPECT_EQ(ReadFile(path), readOnly);
+    EXPECT_FALSE(MovedAside(dir));
+
+    // A store reached through a link works, and the target keeps the mode its owner gave it.
+    chmod(path.c_str(), 0644);
+    const std::string link = (dir / "link.sqlite").string();
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    {
+        Store s = Store::Open(link);
+        EXPECT_EQ(s.ReplacedNotice(), "");
+        EXPECT_EQ(s.GetInt("LevelOpen"), 6);
+        EXPECT_TRUE(s.SetInt("LevelOpen", 8));
+    }
+    EXPECT_EQ(Mode(path), 0644u);
+}
+
 TEST_F(StoreTest, FolderAndFilesAreOwnerOnly) {
     const mode_t oldMask = umask(022);
     const fs::path nested = dir / "data" / "velmora";
@@ -403,10 +478,11 @@ TEST_F(StoreTest, UnusableFolderGivesAClosedStoreThatRefusesWrites) {
     WriteFile(dir / "file", "x");
     Store s = Store::Open((dir / "file" / "store.sqlite").string()); // a file where a folder should be
     EXPECT_FALSE(s.IsOpen());
-    EXPECT_NE(s.ReplacedNotice().find("not be saved"), std::string::npos) << s.ReplacedNotice();
+    EXPECT_NE(s.ReplacedNotice().find("progress is not being saved"), std::string::npos) << s.ReplacedNotice();
     EXPECT_FALSE(s.SetInt("coins", 1));
     EXPECT_EQ(s.GetInt("coins"), 0);
     EXPECT_TRUE(platform::log::Contains("key 'coins' not saved"));
+    EXPECT_FALSE(fs::exists(dir / "file.corrupt")) << "nothing is moved for a fault of the disk";
 }
 
 // Where the store lives
