@@ -332,6 +332,7 @@ struct Store::Impl {
             return false;
         }
         blocked = false;
+        failedSinceLastSave = false;
         Tell(Printf("store '%s': progress is being saved again", path.c_str()), log::Level::Info);
         return true;
     }
@@ -397,8 +398,12 @@ struct Store::Impl {
         if (it != cache.end() && Same(it->second, value)) return true;
         const int keyLen = static_cast<int>(std::min<size_t>(key.size(), 200)); // as much as a log line needs
         if (!db && !(blocked && Retry())) {
-            LOG_ERROR("store: key '%.*s' not saved: %s", keyLen, key.data(),
-                      blocked ? "progress is not being saved" : "the store is closed");
+            if (!blocked)
+                LOG_ERROR("store: key '%.*s' not saved: the store is closed", keyLen, key.data());
+            else if (!failedSinceLastSave) // said once: the player already has the notice
+                LOG_ERROR("store: key '%.*s' not saved: progress is not being saved (later keys are not listed)",
+                          keyLen, key.data());
+            failedSinceLastSave = true;
             return false;
         }
         int rc = BindValue(upsert, 1, key);
