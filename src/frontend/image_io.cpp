@@ -17,6 +17,15 @@ void Image::Pixel(int x, int y, uint8_t out[4]) const {
 
 bool LoadImage(const std::string& path, Image& out, std::string* error) {
     int w = 0, h = 0, channels = 0;
+    // The header says how big the picture claims to be: a damaged one must not make the game
+    // reserve gigabytes before its pixels turn out to be missing.
+    constexpr int kMaxSide = 16384;
+    constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+    if (stbi_info(path.c_str(), &w, &h, &channels) &&
+        (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || static_cast<long long>(w) * h > kMaxPixels)) {
+        if (error) *error = "the image is larger than 16384 pixels a side or 64 million pixels";
+        return false;
+    }
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
         if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable image";

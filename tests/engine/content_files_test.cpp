@@ -59,9 +59,9 @@ TEST(ContentFiles, ValidateReportsBrokenMaterialsAnimationSetsAndSettingsWithFil
         {"settings: out of range, wrong type and unknown", "config/settings.json",
          "{\"ads\": {\"appId\": 7, \"bannerUnit\": \"b\", \"interstitialUnit\": \"i\",\n  \"loadSeconds\": 600},\n"
          " \"links\": {\"moreGames\": \"https://m\", \"feedbackRecipient\": \"f@x\", \"\": 1}}",
-         {"config/settings.json:1: field 'ads.appId': wrong value type: expected a string, got whole number",
-          "config/settings.json:2: field 'ads.loadSeconds': wrong value type: must lie between 0 and 60 (got 600)",
-          "config/settings.json:3: bad structure: an empty key \"\""}},
+         {"config/settings.json:3: bad structure: an empty key \"\"", // found while reading, so first
+          "config/settings.json:1: field 'ads.appId': wrong value type: expected a string, got whole number",
+          "config/settings.json:2: field 'ads.loadSeconds': wrong value type: must lie between 0 and 60 (got 600)"}},
     };
     for (const BrokenFile& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,6 +13,8 @@
 
 namespace platform::json {
 
+struct Member;
+
 struct Node {
     enum class Type : uint8_t { Null, Bool, Int, Float, String, Array, Object };
     Type type = Type::Null;
@@ -21,12 +23,20 @@ struct Node {
     double number = 0;     // Float, and Int converted
     std::string text;      // String
     std::vector<Node> items;                          // Array
-    std::vector<std::pair<std::string, Node>> members; // Object, in file order
+    std::vector<Member> members; // Object, in file order
     int line = 0;
 
     bool IsNumber() const { return type == Type::Int || type == Type::Float; }
     /// The member named `key`, or nullptr.
     const Node* Find(std::string_view key) const;
+};
+
+/// One key and its value in an object.
+struct Member {
+    Member() = default;
+    Member(std::string k, Node v) : first(std::move(k)), second(std::move(v)) {}
+    std::string first;
+    Node second;
 };
 
 /// Short name of a node's type for messages ("string", "number", "array", ...).
