@@ -8,6 +8,8 @@
 #include <atomic>
 #include <bit>
 #include <climits>
+#include <cstring>
+#include <map>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -240,6 +242,168 @@ TEST_F(StoreTest, KillNineLosesNoAcknowledgedWrite) {
     EXPECT_EQ(missing, 0);
     const int lastAck = KillValue(kRounds - 1, acked.back() - 1);
     EXPECT_TRUE(s.GetInt("last") == lastAck || s.GetInt("last") == lastAck + 1) << s.GetInt("last");
+}
+
+// Simulated power loss: a file system layer under SQLite that remembers each file as it was at
+// its last sync. At a chosen moment the power goes: from then on nothing reaches the disk, and
+// every file is put back as it was last synced (what a disk holds after the power comes back).
+namespace powerloss {
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    std::string path;
+};
+
+struct State {
+    sqlite3_vfs* real = nullptr;
+    long opsLeft = -1; // writes and syncs until the power goes; negative: never
+    bool off = false;
+    std::map<std::string, std::string> synced; // path -> bytes as of its last sync
+} g;
+
+bool Tick() {
+    if (g.off) return false;
+    if (g.opsLeft >= 0 && g.opsLeft-- == 0) g.off = true;
+    return !g.off;
+}
+
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+std::string Contents(sqlite3_file* real) {
+    sqlite3_int64 size = 0;
+    real->pMethods->xFileSize(real, &size);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0) real->pMethods->xRead(real, bytes.data(), static_cast<int>(size), 0);
+    return bytes;
+}
+
+int Close(sqlite3_file* f) {
+    File* file = reinterpret_cast<File*>(f);
+    int rc = file->real->pMethods ? file->real->pMethods->xClose(file->real) : SQLITE_OK;
+    sqlite3_free(file->real);
+    file->path.~basic_string();
+    return rc;
+}
+int Read(sqlite3_file* f, void* out, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), out, n, at); }
+int Write(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
+    if (!Tick()) return SQLITE_IOERR_WRITE;
+    return Real(f)->pMethods->xWrite(Real(f), in, n, at);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    if (!Tick()) return SQLITE_IOERR_TRUNCATE;
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int Sync(sqlite3_file* f, int) {
+    if (!Tick()) return SQLITE_IOERR_FSYNC;
+    File* file = reinterpret_cast<File*>(f);
+    g.synced[file->path] = Contents(file->real); // durable from here on (no real sync needed)
+    return SQLITE_OK;
+}
+int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
+int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
+int CheckLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
+int Control(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int Characteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+}
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); }
+void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int ShmUnmap(sqlite3_file* f, int del) { return Real(f)->pMethods->xShmUnmap(Real(f), del); }
+
+const sqlite3_io_methods kMethods = {2,        Close,     Read,     Write,          Truncate,   Sync,
+                                     FileSize, Lock,      Unlock,   CheckLock,      Control,    SectorSize,
+                                     Characteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, nullptr, nullptr};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    File* file = reinterpret_cast<File*>(f);
+    file->base.pMethods = nullptr;
+    file->real = static_cast<sqlite3_file*>(sqlite3_malloc(g.real->szOsFile));
+    if (!file->real) return SQLITE_NOMEM;
+    std::memset(file->real, 0, static_cast<size_t>(g.real->szOsFile));
+    const int rc = g.real->xOpen(g.real, name, file->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(file->real);
+        return rc;
+    }
+    new (&file->path) std::string(name ? name : "");
+    file->base.pMethods = &kMethods;
+    // A file that existed before counts as synced as it is; a new one as empty.
+    if (!g.synced.count(file->path)) g.synced[file->path] = Contents(file->real);
+    return SQLITE_OK;
+}
+int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+    if (!Tick()) return SQLITE_IOERR_DELETE;
+    g.synced.erase(name);
+    return g.real->xDelete(g.real, name, syncDir);
+}
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return g.real->xAccess(g.real, name, flags, out); }
+int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return g.real->xFullPathname(g.real, name, n, out); }
+int Randomness(sqlite3_vfs*, int n, char* out) { return g.real->xRandomness(g.real, n, out); }
+int Sleep(sqlite3_vfs*, int us) { return g.real->xSleep(g.real, us); }
+int CurrentTime(sqlite3_vfs*, double* out) { return g.real->xCurrentTime(g.real, out); }
+
+sqlite3_vfs* Register() {
+    static sqlite3_vfs vfs = [] {
+        g.real = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs v {};
+        v.iVersion = 1;
+        v.szOsFile = static_cast<int>(sizeof(File));
+        v.mxPathname = g.real->mxPathname;
+        v.zName = "velmora-powerloss";
+        v.xOpen = Open;
+        v.xDelete = Delete;
+        v.xAccess = Access;
+        v.xFullPathname = FullPathname;
+        v.xRandomness = Randomness;
+        v.xSleep = Sleep;
+        v.xCurrentTime = CurrentTime;
+        return v;
+    }();
+    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    return registered ? &vfs : nullptr;
+}
+
+// The power comes back: every file holds what it held at its last sync; the shared-memory
+// index is gone (it lives in memory on a real device).
+void Restore(const std::string& storePath) {
+    for (const auto& [path, bytes] : g.synced) WriteFile(path, bytes);
+    std::error_code ec;
+    fs::remove(storePath + "-shm", ec);
+    g.synced.clear();
+    g.off = false;
+    g.opsLeft = -1;
+}
+
+} // namespace powerloss
+
+TEST_F(StoreTest, PowerLossAtAnyPointKeepsEveryWriteAcknowledgedBeforeIt) {
+    platform::log::Quiet quiet;
+    ASSERT_NE(powerloss::Register(), nullptr);
+    std::mt19937 rng(20261224);
+    std::map<std::string, int> acknowledged; // over every round: what the store said it saved
+    int lostPower = 0;
+    for (int round = 0; round < 30; ++round) {
+        powerloss::g.opsLeft = std::uniform_int_distribution<long>(0, 120)(rng);
+        {
+            Store s = Store::Open(path, "velmora-powerloss");
+            for (int i = 0; i < 40; ++i) {
+                const std::string key = "k" + std::to_string(i % 25); // rewrites too
+                const int value = round * 1000 + i;
+                if (s.SetInt(key, value)) acknowledged[key] = value;
+            }
+            lostPower += powerloss::g.off;
+        } // closing writes nothing once the power is off
+        powerloss::Restore(path);
+        Store after = Store::Open(path);
+        ASSERT_EQ(after.ReplacedNotice(), "") << "round " << round << ": the file is not damaged by a power loss";
+        for (const auto& [key, value] : acknowledged)
+            ASSERT_EQ(after.GetInt(key), value) << "round " << round << ": acknowledged '" << key << "' lost";
+    }
+    EXPECT_GT(lostPower, 20) << "most rounds lose power part way";
 }
 
 // Runs in a child process: the file-size limit must not reach the test runner.
