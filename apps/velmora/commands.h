@@ -16,6 +16,8 @@ int RunBench(const Args& args);
 int RunValidate(const Args& args);
 /// `velmora scenario FILE...`: scripted headless checks.
 int RunScenario(const Args& args);
+/// `velmora soak MINUTES`: headless play through every scene, failing on memory growth.
+int RunSoak(const Args& args);
 
 /// The content folder: `given` (--assets DIR), else an assets/ folder beside the executable
 /// or above it, else the installed copy, else the checkout it was built from. nullopt, with a

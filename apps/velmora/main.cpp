@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         if (first == "bench") return velmora::RunBench(rest);
         if (first == "validate") return velmora::RunValidate(rest);
         if (first == "scenario") return velmora::RunScenario(rest);
+        if (first == "soak") return velmora::RunSoak(rest);
         if (first.empty() || first[0] != '-') {
             std::fprintf(stderr, "velmora: unknown command '%s' (see velmora --help)\n", first.c_str());
             return 2;
