@@ -134,9 +134,10 @@ void SceneManager::LoadSceneNow(std::shared_ptr<const SceneDesc> scene, int inde
 
 void SceneManager::Enter(Pending p) {
     world_.Clear();
-    SceneBuildResult built = BuildScene(world_, *p.scene, content_.Assets());
+    // The new scene's objects wake during the build: they already see its index and name.
     currentIndex_ = p.index;
     currentName_ = p.name;
+    SceneBuildResult built = BuildScene(world_, *p.scene, content_.Assets());
     ++entered_;
     LOG_INFO("Scenes: entered '%s' (index %d): %zu objects", currentName_.c_str(), currentIndex_, built.objects);
 }
