@@ -504,6 +504,9 @@ const CorruptCase kCorruptCases[] = {
          MakeDatabase(p, (std::string(kGoodTable) + "INSERT INTO kv VALUES ('a', 7, 1);").c_str());
      },
      "malformed row (key 'a')"},
+    {"rows out of key order (a damage the quick check misses; found by fuzzing)",
+     [](const std::string& p) { fs::copy_file(VELMORA_FUZZ_CORPUS "/store/rows_out_of_key_order.sqlite", p); },
+     "failed its integrity check"},
     {"int row holding text",
      [](const std::string& p) {
          MakeDatabase(p, (std::string(kGoodTable) + "INSERT INTO kv VALUES ('b', 0, 'x');").c_str());

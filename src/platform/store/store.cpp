@@ -104,7 +104,7 @@ std::string ColumnString(sqlite3_stmt* st, int col) {
 
 // Adds one (key, type, value) row to the cache; false when the row is not one this store writes.
 bool ReadRow(sqlite3_stmt* st, Cache& cache) {
-    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return false;
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER) return false;
     const int kind = sqlite3_column_type(st, 2);
     Value& v = cache[ColumnString(st, 0)];
     switch (static_cast<Type>(sqlite3_column_int(st, 1))) {
@@ -347,7 +347,9 @@ struct Store::Impl {
 
         std::string text, err;
         auto unreadable = [&err] { return Printf("is not a readable store (%s)", err.c_str()); };
-        if (!QueryText(db, "PRAGMA quick_check", text, err)) return unreadable();
+        // The full check: the quick one passes rows stored out of key order, where a write can
+        // land and be lost again.
+        if (!QueryText(db, "PRAGMA integrity_check", text, err)) return unreadable();
         if (text != "ok") return Printf("failed its integrity check (%s)", FirstProblem(text).c_str());
         const char* columns =
             "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('kv') ORDER BY cid)";
