@@ -1,6 +1,8 @@
 // `velmora [options]`: wires the engine together and runs the game, in a window
 // where a display exists, otherwise headless with fixed 1/60 s frames.
 #include <array>
+#include <cctype>
+#include <filesystem>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "game_options.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/content_library.h"
 #include "platform/engine/engine.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/platform_services.h"
@@ -67,6 +70,14 @@ private:
     std::array<struct sigaction, 3> old_{};
 };
 
+// Letters, digits, '_' and '-' only: a name picks a file in scenes/ and nothing else.
+bool IsPlainName(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+    return true;
+}
+
 bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
     platform::SceneManager& scenes = engine.Scenes();
     if (!options.scene) return scenes.LoadSceneNow(0);
@@ -78,6 +89,19 @@ bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
             return false;
         }
         return scenes.LoadSceneNow(static_cast<int>(index));
+    }
+    platform::ContentLibrary& content = engine.Content();
+    if (!content.GetManifest().ByName(s) && IsPlainName(s)) {
+        // A scene outside the build order (the cast gallery): scenes/<name>.json, if there is one.
+        const std::string file = "scenes/" + s + ".json";
+        if (std::filesystem::exists(content.FullPath(file))) {
+            platform::ProblemList problems;
+            auto scene = content.ParseSceneFile(file, problems);
+            for (const platform::ContentProblem& p : problems) LOG_ERROR("%s", platform::FormatProblem(p).c_str());
+            if (!scene) return false;
+            scenes.LoadSceneNow(std::move(scene));
+            return true;
+        }
     }
     return scenes.LoadSceneNow(s);
 }

@@ -10,6 +10,7 @@ void Transform::MarkDirty() {
     // Children inherit the change: their world placement is derived from ours.
     ++version_;
     dirty_ = true;
+    if (owner_->mirrorSlot_ != GameObject::kNoMirror && !owner_->mirrorMoved_) owner_->world_->NoteMoved(*owner_);
     for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -41,6 +42,15 @@ void Transform::SetLocalRotation(Quat r) {
 }
 
 void Transform::SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+void Transform::SetLocalPose(Vec3 p, Quat r, Vec3 s) {
+    localPos_ = p;
+    // Poses arrive unit length already; renormalise only what drifted.
+    const float n = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    localRot_ = n > 0.9999f && n < 1.0001f ? r : Normalize(r);
     localScale_ = s;
     MarkDirty();
 }

@@ -3,6 +3,7 @@
 #include "platform/anim/anim_assets.h"
 #include "platform/anim/animation_set.h"
 #include "platform/anim/anim_system.h"
+#include "platform/anim/pose_clips.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sound_assets.h"
 #include "platform/core/log.h"
@@ -15,6 +16,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model.h"
 #include "platform/render/render_system.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/platform_services.h"
@@ -33,7 +35,7 @@ LoadResult<Material> LoadMaterialFile(const std::string& path) {
     return m;
 }
 
-// Hands the materials that renderers name to the render model once they are read:
+// Hands the materials and meshes that renderers name to the render model once they are read:
 // after every scene change, and whenever renderers come or go (copies of templates).
 class MaterialSync final : public FrameSystem {
 public:
@@ -42,9 +44,11 @@ public:
 
     void EndFrame(World&) override {
         size_t count = renderers_.Renderers().size();
-        if (count == lastCount_ && scenes_.ScenesEntered() == lastScene_) return;
+        if (count == lastCount_ && scenes_.ScenesEntered() == lastScene_ && render_.MaterialsRevision() == lastRevision_)
+            return;
         lastCount_ = count;
         lastScene_ = scenes_.ScenesEntered();
+        lastRevision_ = render_.MaterialsRevision();
         for (Renderer* r : renderers_.Renderers()) {
             auto* mesh = dynamic_cast<MeshRenderer*>(r);
             if (!mesh) continue;
@@ -52,6 +56,11 @@ public:
                 if (!id || render_.GetMaterial(id)) continue;
                 if (!assets_.Load(AssetKind::Material, id.id)) continue;
                 if (const Material* m = assets_.Get<Material>(id)) render_.SetMaterial(id, *m);
+            }
+            if (mesh->mesh && mesh->Shape() == PrimitiveShape::None) {
+                if (!render_.GetModel(mesh->mesh) && assets_.Load(AssetKind::Mesh, mesh->mesh.id))
+                    if (const ModelPointer* model = assets_.Get<ModelPointer>(mesh->mesh)) render_.SetModel(mesh->mesh, *model);
+                mesh->MeshLoaded();
             }
         }
     }
@@ -63,6 +72,7 @@ private:
     SceneManager& scenes_;
     size_t lastCount_ = SIZE_MAX;
     uint64_t lastScene_ = UINT64_MAX;
+    uint64_t lastRevision_ = UINT64_MAX;
 };
 
 NavSystemSettings NavSettings(const EngineOptions& o) {
@@ -76,6 +86,9 @@ NavSystemSettings NavSettings(const EngineOptions& o) {
 void AddEngineContentChecks(ContentLibrary& content) {
     content.AddFileCheck("animation", [](std::string_view text, const std::string& file, ProblemList& problems) {
         AnimationSet::FromJson(text, file, problems);
+    });
+    content.AddFileCheck("clips", [](std::string_view text, const std::string& file, ProblemList& problems) {
+        PoseClips::Parse(text, file, problems);
     });
     content.AddFileCheck("materials", [](std::string_view text, const std::string& file, ProblemList& problems) {
         Material m;
@@ -127,6 +140,8 @@ Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
 
     AddEngineContentChecks(p.content);
     RegisterAnimationSetLoader(p.content.Assets());
+    RegisterPoseClipsLoader(p.content.Assets());
+    RegisterModelLoader(p.content.Assets());
     p.content.Assets().RegisterLoader<Material>(AssetKind::Material, &LoadMaterialFile);
     ProblemList problems;
     if (!p.content.LoadManifest(problems)) {

@@ -43,7 +43,8 @@ struct EngineOptions {
 };
 
 /// Teaches `content` to check the engine's own content files as `velmora validate` does:
-/// animation sets (animation/), materials (materials/) and the settings (config/settings.json).
+/// animation sets (animation/), pose clips (clips/), materials (materials/) and the settings
+/// (config/settings.json).
 void AddEngineContentChecks(ContentLibrary& content);
 
 class Engine {

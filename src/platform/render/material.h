@@ -9,6 +9,7 @@
 // [r, g, b, a] or "#rrggbb" / "#rrggbbaa". The texture is named as the asset registry names
 // it; whoever loads the file resolves it to an id.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,16 @@ public:
     /// A unit box when unknown.
     Bounds MeshBounds(MeshAsset id) const;
 
+    /// The vertex data of a mesh asset (model.h); sets its bounds too.
+    void SetModel(MeshAsset id, std::shared_ptr<const struct ModelData> model);
+    /// nullptr until the mesh has been read.
+    const ModelData* GetModel(MeshAsset id) const;
+
+    /// Renderers call this when code gives them other materials, so whoever loads payloads
+    /// (the engine) looks for ones it has not handed over yet.
+    void MaterialsChanged() { ++materialsRevision_; }
+    uint64_t MaterialsRevision() const { return materialsRevision_; }
+
 private:
     template <class V>
     static V* Slot(std::vector<V>& v, uint32_t id);
@@ -75,11 +86,13 @@ private:
     struct MeshSlot {
         Bounds b;
         bool known = false;
+        std::shared_ptr<const ModelData> model;
     };
     std::vector<MaterialSlot> materials_;
     std::vector<Vec2> textureSizes_;
     std::vector<SpriteInfo> sprites_;
     std::vector<MeshSlot> meshes_;
+    uint64_t materialsRevision_ = 0;
 };
 
 } // namespace platform
