@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "game_options.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -77,11 +78,15 @@ struct BenchAttacker : Component {
     }
 };
 
-bool ParseCount(const std::string& s, long& out) {
-    char* end = nullptr;
-    out = std::strtol(s.c_str(), &end, 10);
-    return !s.empty() && *end == '\0' && out >= 0;
+bool ParseCount(const std::string& s, long long max, long& out) {
+    long long v = 0;
+    if (!ParseWholeNumber(s, 0, max, v)) return false;
+    out = static_cast<long>(v);
+    return true;
 }
+
+constexpr long long kMaxAttackers = 1'000'000;
+constexpr long long kMaxBenchFrames = 100'000'000;
 
 // The same frame's work over plain arrays: the floor the engine path is held to.
 struct BareFight {
@@ -128,9 +133,10 @@ struct BareFight {
 
 int RunBench(const Args& args) {
     long n = 0, frames = 0;
-    if (args.size() != 3 || args[0] != "attackers" || !ParseCount(args[1], n) || !ParseCount(args[2], frames) ||
-        frames == 0) {
-        std::fprintf(stderr, "usage: velmora bench attackers N FRAMES   (N >= 0, FRAMES >= 1)\n");
+    if (args.size() != 3 || args[0] != "attackers" || !ParseCount(args[1], kMaxAttackers, n) ||
+        !ParseCount(args[2], kMaxBenchFrames, frames) || frames == 0) {
+        std::fprintf(stderr, "usage: velmora bench attackers N FRAMES   (N 0..%lld, FRAMES 1..%lld)\n", kMaxAttackers,
+                     kMaxBenchFrames);
         return 2;
     }
     constexpr int kWarmup = 10;

@@ -97,6 +97,7 @@ int RunValidate(const Args& args) {
     if (!root) return 2;
 
     platform::ContentLibrary content(*root);
+    platform::AddEngineContentChecks(content);
     platform::ProblemList problems;
     size_t files = 0;
     if (paths.empty()) {

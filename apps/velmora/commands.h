@@ -20,6 +20,8 @@ int RunScenario(const Args& args);
 int RunReplay(const Args& args);
 /// `velmora bot LEVEL [--seed N] [--record FILE]`: a test player plays one level.
 int RunBot(const Args& args);
+/// `velmora soak MINUTES`: headless play through every scene, failing on memory growth.
+int RunSoak(const Args& args);
 
 /// The content folder: `given` (--assets DIR), else an assets/ folder beside the executable
 /// or above it, else the installed copy, else the checkout it was built from. nullopt, with a

@@ -1,23 +1,38 @@
 #include "game_options.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
 namespace velmora {
+
+bool ParseWholeNumber(const std::string& s, long long min, long long max, long long& out) {
+    long long v = 0;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, v, 10);
+    if (s.empty() || ec != std::errc() || ptr != end || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
 namespace {
 
-bool ParseNumber(const std::string& s, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(s.c_str(), &end, 10);
-    return !s.empty() && *end == '\0';
+bool ParseSeed(const std::string& s, uint64_t& out) {
+    uint64_t v = 0;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, v, 10);
+    if (s.empty() || ec != std::errc() || ptr != end) return false;
+    out = v;
+    return true;
 }
+
+// The most frames a run may be asked for (about 53 years at 60 frames a second).
+constexpr long long kMaxFrames = 100'000'000'000LL;
 
 } // namespace
 
 bool ParseBoundedNumber(const char* name, const std::string& text, long long lo, long long hi, long long& out) {
-    errno = 0;
-    if (ParseNumber(text, out) && errno == 0 && out >= lo && out <= hi) return true;
+    if (ParseWholeNumber(text, lo, hi, out)) return true;
     std::fprintf(stderr, "velmora: %s takes a whole number from %lld to %lld, not '%s'\n", name, lo, hi, text.c_str());
     return false;
 }
@@ -40,19 +55,20 @@ bool ParseGameOptions(const Args& args, GameOptions& out) {
         } else if (a == "--frames") {
             const std::string* v = value("--frames");
             if (!v) return false;
-            if (!ParseNumber(*v, n) || n < 0) {
-                std::fprintf(stderr, "velmora: --frames takes a whole number >= 0, not '%s'\n", v->c_str());
+            if (!ParseWholeNumber(*v, 0, kMaxFrames, n)) {
+                std::fprintf(stderr, "velmora: --frames takes a whole number from 0 to %lld, not '%s'\n", kMaxFrames,
+                             v->c_str());
                 return false;
             }
             out.frames = static_cast<long>(n);
         } else if (a == "--seed") {
             const std::string* v = value("--seed");
             if (!v) return false;
-            if (!ParseNumber(*v, n) || n < 0) {
-                std::fprintf(stderr, "velmora: --seed takes a whole number >= 0, not '%s'\n", v->c_str());
+            if (!ParseSeed(*v, out.seed)) {
+                std::fprintf(stderr, "velmora: --seed takes a whole number from 0 to %llu, not '%s'\n",
+                             static_cast<unsigned long long>(UINT64_MAX), v->c_str());
                 return false;
             }
-            out.seed = static_cast<uint64_t>(n);
         } else if (a == "--hash-every") {
             const std::string* v = value("--hash-every");
             if (!v || !ParseBoundedNumber("--hash-every", *v, 1, kMaxHashEvery, n)) return false;
@@ -60,6 +76,10 @@ bool ParseGameOptions(const Args& args, GameOptions& out) {
         } else if (a == "--scene" || a == "--store" || a == "--assets" || a == "--screenshot" || a == "--record") {
             const std::string* v = value(a.c_str());
             if (!v) return false;
+            if (v->empty()) {
+                std::fprintf(stderr, "velmora: %s needs a value, not an empty one\n", a.c_str());
+                return false;
+            }
             if (a == "--scene") out.scene = *v;
             if (a == "--store") out.store = *v;
             if (a == "--assets") out.assets = *v;

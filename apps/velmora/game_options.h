@@ -22,6 +22,9 @@ struct GameOptions {
 };
 
 constexpr int kMaxHashEvery = 3600;
+/// A whole number written in decimal within [min, max]; false for anything else (no sign
+/// tricks, no spaces, nothing past the range taken as its end).
+bool ParseWholeNumber(const std::string& s, long long min, long long max, long long& out);
 
 /// Parses the options; false (with a message on stderr) on a bad one.
 bool ParseGameOptions(const Args& args, GameOptions& out);

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         if (first == "scenario") return velmora::RunScenario(rest);
         if (first == "replay") return velmora::RunReplay(rest);
         if (first == "bot") return velmora::RunBot(rest);
+        if (first == "soak") return velmora::RunSoak(rest);
         if (first.empty() || first[0] != '-') {
             std::fprintf(stderr, "velmora: unknown command '%s' (see velmora --help)\n", first.c_str());
             return 2;

@@ -53,6 +53,9 @@ public:
     QuitOnSignals(const QuitOnSignals&) = delete;
     QuitOnSignals& operator=(const QuitOnSignals&) = delete;
 
+    /// The stop signal that came, or 0.
+    static int Received() { return static_cast<int>(gStopSignal); }
+
     /// True once a stop signal came; asks the application to quit (logged once) the first time.
     static bool Stop(platform::Application& app) {
         if (!gStopSignal) return false;
@@ -80,9 +83,14 @@ bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
     platform::SceneManager& scenes = engine.Scenes();
     if (!options.scene) return scenes.LoadSceneNow(0);
     const std::string& s = *options.scene;
-    char* end = nullptr;
-    long index = std::strtol(s.c_str(), &end, 10);
-    if (!s.empty() && *end == '\0') return scenes.LoadSceneNow(static_cast<int>(index));
+    if (!s.empty() && s.find_first_not_of("0123456789+-") == std::string::npos) {
+        long long index = 0;
+        if (!ParseWholeNumber(s, 0, INT32_MAX, index)) {
+            LOG_ERROR("velmora: --scene %s is not a build index (0 to %d) nor a scene name", s.c_str(), INT32_MAX);
+            return false;
+        }
+        return scenes.LoadSceneNow(static_cast<int>(index));
+    }
     platform::ContentLibrary& content = engine.Content();
     if (!content.GetManifest().ByName(s) && IsPlainName(s)) {
         // A scene outside the build order (the cast gallery): scenes/<name>.json, if there is one.
@@ -117,14 +125,18 @@ int RunHeadless(platform::World& world, platform::Engine& engine, const GameOpti
 
 #ifdef VELMORA_HAS_FRONTEND
 int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Window& window,
-                const GameOptions& options, const std::string& notice) {
+                const GameOptions& options, const platform::Store& store) {
     auto audio = frontend::AudioDevice::Open(&engine.Audio());
-    if (!notice.empty()) window.ShowNotice(notice);
+    uint64_t noticeShown = 0; // the store's notices reach the screen once each
     platform::Application& app = engine.Services().application;
     platform::RunRecorder* recorder = world.Service<platform::RunRecorder>();
     long frames = 0;
     while (window.PumpEvents(world.Input())) {
         if (QuitOnSignals::Stop(app) || app.QuitRequested()) break;
+        if (store.NoticeSerial() != noticeShown) {
+            noticeShown = store.NoticeSerial();
+            if (!store.Notice().empty()) window.ShowNotice(store.Notice());
+        }
         // A recorded run keeps the fixed step, so its replay runs the same frames at any speed.
         const float seconds = recorder ? kHeadlessFrame : window.FrameSeconds();
         if (recorder) recorder->BeforeFrame(world.Input(), seconds);
@@ -144,6 +156,8 @@ int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Wind
 } // namespace
 
 int RunGame(const Args& args) {
+    // First of all, so a signal at any moment of start-up ends the run cleanly too.
+    QuitOnSignals signals;
     GameOptions options;
     if (!ParseGameOptions(args, options)) return 2;
     if (options.headless && options.screenshot) {
@@ -157,8 +171,6 @@ int RunGame(const Args& args) {
     LOG_INFO("velmora: content from %s", assets->c_str());
 
     platform::Store store = platform::Store::Open(platform::Store::ResolvePath(options.store));
-    std::string notice = store.ReplacedNotice();
-    QuitOnSignals signals; // until the store below is closed
 
     // A recording starts from the store as it is now, before the engine reads its settings.
     std::optional<platform::RunRecorder> recorder;
@@ -190,7 +202,7 @@ int RunGame(const Args& args) {
         }
 #ifdef VELMORA_HAS_FRONTEND
         if (window)
-            status = RunWindowed(world, engine, *window, options, notice);
+            status = RunWindowed(world, engine, *window, options, store);
         else
 #endif
             status = RunHeadless(world, engine, options);
@@ -204,6 +216,8 @@ int RunGame(const Args& args) {
     }
     world.SetService<platform::RunRecorder>(nullptr);
     store.Close();
+    // A run a signal ended says so to whoever started it: 128 + the signal, as a shell reports it.
+    if (QuitOnSignals::Received()) return 128 + QuitOnSignals::Received();
     return status;
 }
 

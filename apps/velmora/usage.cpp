@@ -10,6 +10,7 @@ void PrintUsage() {
     std::printf(
         "usage: velmora [options]                 play (a window where a display exists, else headless)\n"
         "       velmora scenario FILE...          run scripted checks headless\n"
+        "       velmora soak MINUTES              play every scene headless, failing on memory growth\n"
         "       velmora validate [PATH...]        check scenes and templates, print every problem\n"
         "       velmora replay FILE [--window]    play a recorded run back, checking its state\n"
         "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--trace]\n"

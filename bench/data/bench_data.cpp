@@ -68,6 +68,29 @@ void BM_ParseAndValidate1000(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndValidate1000)->Unit(benchmark::kMillisecond);
 
+// One object of many note keys (a generated file, or a hostile one): reading stays linear in the
+// number of keys, with the library's own parse of the same text as the baseline.
+std::string ManyKeys(int keys) {
+    std::string text = "{";
+    for (int i = 0; i < keys; ++i) text += "\"_k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    return text + "\"objects\": []}";
+}
+
+void BM_Baseline_JsonParseManyKeys(benchmark::State& state) {
+    const std::string text = ManyKeys(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+}
+BENCHMARK(BM_Baseline_JsonParseManyKeys)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseManyKeys(benchmark::State& state) {
+    const std::string text = ManyKeys(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ProblemList problems;
+        benchmark::DoNotOptimize(C().lib->ParseSceneText(text, "keys.json", problems));
+    }
+}
+BENCHMARK(BM_ParseManyKeys)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
 // Parse, validate and build: what entering a level costs on the main thread (a load, not a switch).
 void BM_LoadScene1000(benchmark::State& state) {
     World world;

@@ -63,31 +63,31 @@ struct BadFile {
 
 TEST(AnimationSet, ProblemsNameTheFileAndTheField) {
     const BadFile cases[] = {
-        {"{ not json", "bad.json: not valid JSON"},
-        {"{}", "bad.json: needs at least one layer or one clip"},
+        {"{ not json", "bad.json:1:4: malformed JSON"},
+        {"{}", "bad.json:1: bad structure: needs at least one layer or one clip"},
         {R"({"layers": [{"states": [{"name": "A", "length": 0}]}]})",
-         "bad.json: layers[0].states[0].length: must be greater than 0 seconds (got 0)"},
-        {R"({"layers": [{"states": [{"name": "A", "lenght": 1}]}]})", "layers[0].states[0].lenght: unknown field"},
+         "bad.json:1: field 'layers[0].states[0].length': wrong value type: must lie between 1e-06 and 3e+38 (got 0)"},
+        {R"({"layers": [{"states": [{"name": "A", "lenght": 1}]}]})", "field 'layers[0].states[0].lenght': unknown field"},
         {R"({"layers": [{"states": [{"name": "A", "length": 1}, {"name": "A", "length": 1}]}]})",
-         "layers[0].states[1].name: state 'A' is listed twice"},
-        {R"({"layers": [{"states": []}]})", "layers[0].states: a layer needs at least one state"},
+         "field 'layers[0].states[1].name': bad structure: state 'A' is listed twice"},
+        {R"({"layers": [{"states": []}]})", "field 'layers[0].states': bad structure: a layer needs at least one state"},
         {R"({"layers": [{"default": "Z", "states": [{"name": "A", "length": 1}]}]})",
-         "layers[0].default: no state named 'Z'"},
+         "field 'layers[0].default': bad structure: no state named 'Z'"},
         {R"({"layers": [{"states": [{"name": "A", "length": 1}],
              "transitions": [{"from": "A", "to": "Nowhere", "exitTime": 1}]}]})",
-         "layers[0].transitions[0].to: no state named 'Nowhere'"},
+         "field 'layers[0].transitions[0].to': bad structure: no state named 'Nowhere'"},
         {R"({"layers": [{"states": [{"name": "A", "length": 1}],
              "transitions": [{"from": "*", "to": "A", "when": {"Jump": true}}]}]})",
-         "layers[0].transitions[0].when.Jump: no parameter named 'Jump'"},
+         "field 'layers[0].transitions[0].when.Jump': bad structure: no parameter named 'Jump'"},
         {R"({"parameters": [{"name": "p"}], "layers": [{"states": [{"name": "A", "length": 1}],
              "transitions": [{"from": "*", "to": "A", "when": {"p": 1}}]}]})",
-         "when.p: must be true or false"},
+         "when.p': wrong value type: expected true or false"},
         {R"({"layers": [{"states": [{"name": "A", "length": 1}], "transitions": [{"from": "A", "to": "A"}]}]})",
-         "layers[0].transitions[0]: needs a \"when\" or an \"exitTime\""},
+         "field 'layers[0].transitions[0]': bad structure: needs a \"when\" or an \"exitTime\""},
         {R"({"layers": [{"weight": 2, "states": [{"name": "A", "length": 1}]}]})",
-         "layers[0].weight: must lie between 0 and 1"},
-        {R"({"clips": [{"name": "Fire", "length": 1, "wrap": "bounce"}]})", "clips[0].wrap: 'bounce' is not one of"},
-        {R"({"clips": [{"length": 1}]})", "clips[0].name: missing"},
+         "field 'layers[0].weight': wrong value type: must lie between 0 and 1"},
+        {R"({"clips": [{"name": "Fire", "length": 1, "wrap": "bounce"}]})", "field 'clips[0].wrap': bad structure: 'bounce' is not one of"},
+        {R"({"clips": [{"length": 1}]})", "field 'clips[0].name': bad structure: missing"},
     };
     testing_support::LogCapture log;
     for (const BadFile& c : cases) {
@@ -102,10 +102,10 @@ TEST(AnimationSet, ProblemsNameTheFileAndTheField) {
 TEST(AnimationSet, EveryProblemIsReportedAndLoggedWithoutAList) {
     testing_support::LogCapture log;
     auto set = AnimationSet::FromJson(
-        R"({"layers": [{"states": [{"name": "A", "length": -1}, {"name": "B", "length": 1, "speed": -2}]}]})",
+        "{\"layers\": [{\"states\": [\n{\"name\": \"A\", \"length\": -1}, {\"name\": \"B\", \"length\": 1, \"speed\": -2}]}]}",
         "two.json");
     EXPECT_EQ(set, nullptr);
-    EXPECT_EQ(log.Count("two.json: layers[0].states"), 2u);
+    EXPECT_EQ(log.Count("two.json:2: field 'layers[0].states"), 2u);
     EXPECT_TRUE(log.Contains("set not loaded"));
 }
 

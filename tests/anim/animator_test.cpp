@@ -228,8 +228,8 @@ TEST_F(AnimatorTest, SceneAssetsLoadThroughTheWorldsRegistry) {
     EXPECT_EQ(State(a), "Idle") << "a faulty file leaves the current set in place";
     EXPECT_EQ(log.Count("anim_test_broken.json"), 1u) << "one line from the registry, with both problems";
     EXPECT_TRUE(log.Contains("Animator on 'Zombie(Clone)': animation set"));
-    EXPECT_TRUE(log.Contains("states[0].length: must be greater than 0 seconds (got 0); "));
-    EXPECT_TRUE(log.Contains("states[1].name: state 'A' is listed twice"));
+    EXPECT_TRUE(log.Contains("states[0].length': wrong value type: must lie between 1e-06 and 3e+38 (got 0); "));
+    EXPECT_TRUE(log.Contains("states[1].name': bad structure: state 'A' is listed twice"));
     world.SetService<AssetRegistry>(nullptr);
     std::filesystem::remove(broken);
 }

@@ -1,6 +1,7 @@
 // Scene and template files: validation of every fault kind, building, template copies, assets.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -498,6 +499,125 @@ TEST(Assets, LoadersTurnFilesIntoPayloadsReadByKindAndType) {
     EXPECT_EQ(log.Count("curve 'bad'"), 1u) << "a failed load is reported once";
     EXPECT_TRUE(log.Contains("not a curve"));
     EXPECT_EQ(assets.Get<int>(bad), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Files that reading must survive and refuse: damaged templates, chains and blow-ups of
+// template copies, duplicate and empty keys. Each one refuses the scene and names the fault.
+struct HostileCase {
+    const char* what;
+    std::function<void(const TempContent&)> make; // writes templates; the scene copies "T"
+    std::string problem;                          // part of one problem line
+};
+
+std::vector<HostileCase> HostileCases() {
+    return {
+        {"a template that is not JSON", [](const TempContent& c) { c.Write("templates/T.json", "{"); },
+         "templates/T.json:1:2: malformed JSON"},
+        {"a template copying one that is not JSON",
+         [](const TempContent& c) {
+             c.Write("templates/T.json", R"({"children": [{"template": "Broken", "name": "x"}]})");
+             c.Write("templates/Broken.json", R"({"name": )");
+         },
+         "templates/Broken.json:1:10: malformed JSON"},
+        {"a two-template cycle",
+         [](const TempContent& c) {
+             c.Write("templates/T.json", R"({"children": [{"template": "B", "name": "b"}]})");
+             c.Write("templates/B.json", R"({"children": [{"template": "T", "name": "t"}]})");
+         },
+         "template cycle"},
+        {"a chain of 3,000 templates",
+         [](const TempContent& c) {
+             for (int i = 0; i < 3000; ++i)
+                 c.Write("templates/" + std::string(i ? "C" + std::to_string(i) : "T") + ".json",
+                         R"({"children": [{"template": "C)" + std::to_string(i + 1) + R"("}]})");
+             c.Write("templates/C3000.json", "{}");
+         },
+         "templates copy templates more than 32 deep"},
+        {"copies nested deeper than 64 objects",
+         [](const TempContent& c) {
+             // Each file is shallow enough alone: 41 levels, 3 around a copy of it, 31 around that.
+             std::string deep = "{}";
+             for (int i = 0; i < 40; ++i) deep = R"({"children": [)" + deep + "]}";
+             c.Write("templates/Deep.json", deep);
+             c.Write("templates/Deep2.json", R"({"children": [{"children": [{"template": "Deep"}]}]})");
+             std::string outer = R"({"template": "Deep2"})";
+             for (int i = 0; i < 30; ++i) outer = R"({"children": [)" + outer + "]}";
+             c.Write("templates/T.json", outer);
+         },
+         "objects nested deeper than 64 levels, copies of templates included"},
+        {"each template copying the previous twice (2^25 objects)",
+         [](const TempContent& c) {
+             c.Write("templates/E0.json", "{}");
+             for (int i = 1; i <= 24; ++i)
+                 c.Write("templates/E" + std::to_string(i) + ".json",
+                         R"({"children": [{"template": "E)" + std::to_string(i - 1) + R"(", "name": "a"}, {"template": "E)" +
+                             std::to_string(i - 1) + R"(", "name": "b"}]})");
+             c.Write("templates/T.json", R"({"children": [{"template": "E24"}]})");
+         },
+         "creates more than 200000 objects, copies of templates expanded"},
+        {"a duplicate key in a template",
+         [](const TempContent& c) { c.Write("templates/T.json", "{\"tag\": \"A\",\n \"tag\": \"B\"}"); },
+         "templates/T.json:2: field 'tag': bad structure: key 'tag' appears twice in one object"},
+        {"an empty key in a template (a renamed \"components\")",
+         [](const TempContent& c) {
+             c.Write("templates/T.json", R"({"": [{"type": "Marker"}]})");
+         },
+         "templates/T.json:1: bad structure: an empty key"},
+    };
+}
+
+TEST(Validation, HostileTemplatesRefuseTheSceneAndValidatingOneFileChecksWhatItPullsIn) {
+    for (const HostileCase& c : HostileCases()) {
+        SCOPED_TRACE(c.what);
+        TempContent content;
+        c.make(content);
+        content.Write("scenes/s.json", R"({"objects": [{"template": "T"}]})");
+        auto has = [&](const ProblemList& problems) {
+            for (const ContentProblem& p : problems)
+                if (FormatProblem(p).find(c.problem) != std::string::npos) return true;
+            return false;
+        };
+        {
+            ContentLibrary lib(content.Root());
+            ProblemList problems;
+            EXPECT_EQ(lib.ParseSceneFile("scenes/s.json", problems), nullptr) << "the game refuses the scene";
+            EXPECT_TRUE(has(problems)) << testing::PrintToString(problems.size());
+            EXPECT_EQ(lib.GetTemplate("T", problems), nullptr) << "and a copy made at run time";
+        }
+        ContentLibrary fresh(content.Root()); // the template checked on its own, nothing cached
+        ProblemList problems;
+        EXPECT_EQ(fresh.ValidatePath(content.Path("templates/T.json"), problems), 1u);
+        EXPECT_TRUE(has(problems)) << (problems.empty() ? "no problem" : FormatProblem(problems[0]));
+    }
+}
+
+TEST(Validation, DuplicateKeysRefuseASceneHoweverManyKeysAnObjectHas) {
+    for (int keys : {3, 40, 5000}) {
+        std::string scene = "{";
+        for (int i = 0; i < keys; ++i) scene += "\"_k" + std::to_string(i) + "\": 0, ";
+        scene += "\"_k" + std::to_string(keys / 2) + "\": 1, \"objects\": []}";
+        TempContent content;
+        ContentLibrary lib(content.Root());
+        ProblemList problems;
+        EXPECT_EQ(lib.ParseSceneText(scene, "s.json", problems), nullptr) << keys;
+        ASSERT_EQ(problems.size(), 1u) << keys;
+        EXPECT_EQ(problems[0].detail, "key '_k" + std::to_string(keys / 2) + "' appears twice in one object");
+    }
+}
+
+TEST(Validation, AProblemLineCannotBeForgedByTextFromTheFile) {
+    ContentProblem p;
+    p.file = "assets/scenes/a.json";
+    p.line = 3;
+    p.object = "A\nassets/scenes/b.json:1: fake";
+    p.detail = "got string \"L\r\n\x01\"";
+    EXPECT_EQ(FormatProblem(p),
+              "assets/scenes/a.json:3: object 'A\\nassets/scenes/b.json:1: fake': bad structure: got string "
+              "\"L\\r\\n\\x01\"");
 }
 
 } // namespace

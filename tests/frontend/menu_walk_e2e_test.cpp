@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fstream>
 
 #include <csignal>
 #include <cstdio>
@@ -478,17 +479,32 @@ TEST_F(MenuWalkE2E, TheGameQuitFromItsMenuClosesItsStore) {
 }
 
 // A run ended by a signal (Ctrl+C, the session going away) ends like a quit: status 0, store closed.
+// Waits until the process has its handler for `signal` in place (its caught-signal mask says so):
+// from then on the signal must end the run cleanly however early it comes.
+bool CatchesSignal(pid_t pid, int signal) {
+    for (int tries = 0; tries < 5000; ++tries) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1)) return true;
+        usleep(200);
+    }
+    return false;
+}
+
 TEST_F(MenuWalkE2E, TheGameEndedBySignalClosesItsStore) {
     testing_support::LogCapture log;
     struct Case {
         const char* how;
         std::vector<std::string> args;
         int signal;
+        bool atOnce; // sent as soon as the process exists, before it ran a frame
     };
     const fs::path dir = FreshFolder("velmora_menu_signal");
     const std::vector<Case> cases = {
-        {"headless", {"--headless", "--frames", "100000000"}, SIGTERM},
-        {"in a window", {}, SIGINT},
+        {"headless", {"--headless", "--frames", "100000000"}, SIGTERM, false},
+        {"in a window", {}, SIGINT, false},
+        {"headless, during start-up", {"--headless", "--frames", "100000000"}, SIGHUP, true},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -497,12 +513,15 @@ TEST_F(MenuWalkE2E, TheGameEndedBySignalClosesItsStore) {
         args.insert(args.end(), {"--scene", "selection", "--store", storePath.string()});
         GameProcess game(args);
         ASSERT_TRUE(game.Started()) << c.how;
-        ASSERT_TRUE(game.WaitForLine("update")) << c.how << ": the vehicle screen never ran a frame";
+        if (c.atOnce) ASSERT_TRUE(CatchesSignal(game.Pid(), c.signal)) << c.how << ": no handler during start-up";
+        else ASSERT_TRUE(game.WaitForLine("update")) << c.how << ": the vehicle screen never ran a frame";
         kill(game.Pid(), c.signal);
         const int status = game.Wait();
         ASSERT_TRUE(WIFEXITED(status)) << c.how << ": killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << c.how;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.how << ": an interrupted run says so";
+        if (c.atOnce && !fs::exists(storePath)) continue;
         EXPECT_TRUE(ClosedCleanly(storePath)) << c.how;
+        if (c.atOnce) continue;
         platform::Store store = platform::Store::Open(storePath.string());
         EXPECT_EQ(store.GetInt("choice"), 1) << c.how;
     }

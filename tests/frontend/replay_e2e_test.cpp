@@ -117,7 +117,7 @@ TEST(ReplayE2E, AWindowRunPlayedThroughTheDisplayServerReplaysHeadlessToTheSameS
     kill(game.Pid(), SIGINT);
     const int status = game.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << game.Text();
-    ASSERT_EQ(WEXITSTATUS(status), 0) << game.Text();
+    ASSERT_EQ(WEXITSTATUS(status), 128 + SIGINT) << "a run a signal ended says so, recording written:\n" << game.Text();
 
     platform::Recording r;
     ASSERT_TRUE(platform::ReadRecording(recording, r, &error)) << error;

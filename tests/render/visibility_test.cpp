@@ -176,14 +176,19 @@ TEST(MaterialFile, ParsesColoursAndTextureAndReportsFaults) {
     ASSERT_TRUE(ParseMaterialJson("{}", "materials/plain.json", m));
     EXPECT_EQ(m.color, Color::White());
 
+    ASSERT_TRUE(ParseMaterialJson(R"({"color": "#ff8000", "emission": "#00000080"})", "materials/hex.json", m))
+        << "colours as scenes write them";
+    EXPECT_EQ(m.color, Color(1, 128 / 255.0f, 0, 1));
+    EXPECT_EQ(m.emission, Color(0, 0, 0, 128 / 255.0f));
+
     struct Bad {
         const char* text;
         const char* line;
     } bad[] = {
-        {"not json", "materials/bad.json: material is not a JSON object"},
-        {R"({"colour": [1, 1, 1]})", "materials/bad.json: material: unknown key \"colour\""},
-        {R"({"color": [1, 1]})", "materials/bad.json: material: field \"color\" has the wrong form"},
-        {R"({"texture": 3})", "materials/bad.json: material: field \"texture\" has the wrong form"},
+        {"not json", "materials/bad.json:1:2: malformed JSON"},
+        {R"({"colour": [1, 1, 1]})", "materials/bad.json:1: field 'colour': unknown field"},
+        {R"({"color": [1, 1]})", "materials/bad.json:1: field 'color': wrong value type: expected a colour"},
+        {R"({"texture": 3})", "materials/bad.json:1: field 'texture': wrong value type"},
     };
     for (const Bad& b : bad) {
         log::Clear();

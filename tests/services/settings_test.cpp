@@ -62,17 +62,17 @@ TEST(Settings, BadContentKeepsDefaultsWithOneLineNamingFileAndField) {
         std::string appId;      // what survives
         std::string moreGames;
     } cases[] = {
-        {"{ \"ads\": ", "parse error", "", ""},
-        {"[1, 2]", "top level is a JSON array", "", ""},
+        {"{ \"ads\": ", "cfg/settings.json:1:10: malformed JSON", "", ""},
+        {"[1, 2]", "cfg/settings.json:1: bad structure: expected an object {...}, got array", "", ""},
         {std::string(R"({"ads": {"appId": 7, "bannerUnit": "b", "interstitialUnit": "i", "loadSeconds": 1}, )") + full + "}",
-         "field 'ads.appId' is a JSON number", "", "https://m.example"},
+         "cfg/settings.json:1: field 'ads.appId': wrong value type: expected a string, got whole number", "", "https://m.example"},
         {std::string(R"({"ads": {"appId": "a", "bannerUnit": "b", "interstitialUnit": "i", "loadSeconds": -4}, )") + full + "}",
-         "field 'ads.loadSeconds' is not a number of seconds", "a", "https://m.example"},
+         "field 'ads.loadSeconds': wrong value type: must lie between 0 and 60 (got -4)", "a", "https://m.example"},
         {std::string(R"({"ads": {"appId": "a", "bannerUnit": "b", "interstitialUnit": "i"}, )") + full + "}",
          "no value for ads.loadSeconds", "a", "https://m.example"},
         {std::string(R"({"ads": {"appId": "a", "bannerUnit": "b", "interstitialUnit": "i", "loadSeconds": 1, "apId": "x"}, )") + full + "}",
-         "unknown field(s) ads.apId", "a", "https://m.example"},
-        {std::string(R"({"ads": "none", )") + full + "}", "field 'ads' is a JSON string, not an object", "", "https://m.example"},
+         "field 'ads.apId': unknown field", "a", "https://m.example"},
+        {std::string(R"({"ads": "none", )") + full + "}", "field 'ads': bad structure: expected an object {...}, got string", "", "https://m.example"},
         {R"({"ads": {"appId": "a", "bannerUnit": "b", "interstitialUnit": "i", "loadSeconds": 1}})", "no value for links",
          "a", ""},
     };
@@ -80,7 +80,8 @@ TEST(Settings, BadContentKeepsDefaultsWithOneLineNamingFileAndField) {
         testing_support::LogCapture log;
         const Settings s = Settings::Parse(c.json, "cfg/settings.json");
         ASSERT_EQ(log.Lines(), 1u) << c.json;
-        EXPECT_TRUE(log.Contains("settings 'cfg/settings.json'")) << c.json;
+        EXPECT_TRUE(log.Contains("settings")) << c.json;
+        EXPECT_TRUE(log.Contains("cfg/settings.json")) << c.json;
         EXPECT_TRUE(log.Contains(c.expect)) << log::Captured()[0].text;
         EXPECT_EQ(s.adAppId, c.appId) << c.json;
         EXPECT_EQ(s.moreGamesUrl, c.moreGames) << c.json;

@@ -35,6 +35,16 @@ TEST(UrlOpener, RefusesAnythingButHttpHttpsAndMailtoWithOneLine) {
         "mailto:nobody",
         "mailto:@x.example",
         "data:text/html,hi",
+        "https://x.example:0/",
+        "https://x.example:65536/",
+        "https://x.example:99999/",
+        "mailto:f@x.example?subject=a&cc=spy@evil.example",
+        "mailto:f@x.example?bcc=spy@evil.example",
+        "mailto:f@x.example?body=a&attach=%2Fetc%2Fpasswd",
+        "mailto:f@x.example?Attachment=~/.ssh/id_rsa",
+        "mailto:f@x.example?subject=a&subject=b",
+        "mailto:f@x.example?to=other@x.example",
+        "mailto:f@x.example#x",
     };
     for (const char* url : refused) {
         testing_support::LogCapture log;
@@ -55,6 +65,8 @@ TEST(UrlOpener, OpensWellFormedAddressesAsOneArgument) {
         "https://x.example/caf%C3%A9",
         "mailto:feedback@velmora.example",
         "mailto:first.last+tag@mail.velmora.example?subject=hi%20there",
+        "mailto:f@x.example?subject=a&body=b%0D%0Ac",
+        "https://x.example:65535/",
     };
     UrlOpener opener = UrlOpener::Recording();
     std::vector<Argv> expected;

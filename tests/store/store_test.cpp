@@ -8,6 +8,8 @@
 #include <atomic>
 #include <bit>
 #include <climits>
+#include <cstring>
+#include <map>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -242,6 +244,168 @@ TEST_F(StoreTest, KillNineLosesNoAcknowledgedWrite) {
     EXPECT_TRUE(s.GetInt("last") == lastAck || s.GetInt("last") == lastAck + 1) << s.GetInt("last");
 }
 
+// Simulated power loss: a file system layer under SQLite that remembers each file as it was at
+// its last sync. At a chosen moment the power goes: from then on nothing reaches the disk, and
+// every file is put back as it was last synced (what a disk holds after the power comes back).
+namespace powerloss {
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    std::string path;
+};
+
+struct State {
+    sqlite3_vfs* real = nullptr;
+    long opsLeft = -1; // writes and syncs until the power goes; negative: never
+    bool off = false;
+    std::map<std::string, std::string> synced; // path -> bytes as of its last sync
+} g;
+
+bool Tick() {
+    if (g.off) return false;
+    if (g.opsLeft >= 0 && g.opsLeft-- == 0) g.off = true;
+    return !g.off;
+}
+
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+std::string Contents(sqlite3_file* real) {
+    sqlite3_int64 size = 0;
+    real->pMethods->xFileSize(real, &size);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0) real->pMethods->xRead(real, bytes.data(), static_cast<int>(size), 0);
+    return bytes;
+}
+
+int Close(sqlite3_file* f) {
+    File* file = reinterpret_cast<File*>(f);
+    int rc = file->real->pMethods ? file->real->pMethods->xClose(file->real) : SQLITE_OK;
+    sqlite3_free(file->real);
+    file->path.~basic_string();
+    return rc;
+}
+int Read(sqlite3_file* f, void* out, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), out, n, at); }
+int Write(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
+    if (!Tick()) return SQLITE_IOERR_WRITE;
+    return Real(f)->pMethods->xWrite(Real(f), in, n, at);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    if (!Tick()) return SQLITE_IOERR_TRUNCATE;
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int Sync(sqlite3_file* f, int) {
+    if (!Tick()) return SQLITE_IOERR_FSYNC;
+    File* file = reinterpret_cast<File*>(f);
+    g.synced[file->path] = Contents(file->real); // durable from here on (no real sync needed)
+    return SQLITE_OK;
+}
+int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
+int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
+int CheckLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
+int Control(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int Characteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+}
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); }
+void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int ShmUnmap(sqlite3_file* f, int del) { return Real(f)->pMethods->xShmUnmap(Real(f), del); }
+
+const sqlite3_io_methods kMethods = {2,        Close,     Read,     Write,          Truncate,   Sync,
+                                     FileSize, Lock,      Unlock,   CheckLock,      Control,    SectorSize,
+                                     Characteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, nullptr, nullptr};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    File* file = reinterpret_cast<File*>(f);
+    file->base.pMethods = nullptr;
+    file->real = static_cast<sqlite3_file*>(sqlite3_malloc(g.real->szOsFile));
+    if (!file->real) return SQLITE_NOMEM;
+    std::memset(file->real, 0, static_cast<size_t>(g.real->szOsFile));
+    const int rc = g.real->xOpen(g.real, name, file->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(file->real);
+        return rc;
+    }
+    new (&file->path) std::string(name ? name : "");
+    file->base.pMethods = &kMethods;
+    // A file that existed before counts as synced as it is; a new one as empty.
+    if (!g.synced.count(file->path)) g.synced[file->path] = Contents(file->real);
+    return SQLITE_OK;
+}
+int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+    if (!Tick()) return SQLITE_IOERR_DELETE;
+    g.synced.erase(name);
+    return g.real->xDelete(g.real, name, syncDir);
+}
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return g.real->xAccess(g.real, name, flags, out); }
+int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return g.real->xFullPathname(g.real, name, n, out); }
+int Randomness(sqlite3_vfs*, int n, char* out) { return g.real->xRandomness(g.real, n, out); }
+int Sleep(sqlite3_vfs*, int us) { return g.real->xSleep(g.real, us); }
+int CurrentTime(sqlite3_vfs*, double* out) { return g.real->xCurrentTime(g.real, out); }
+
+sqlite3_vfs* Register() {
+    static sqlite3_vfs vfs = [] {
+        g.real = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs v {};
+        v.iVersion = 1;
+        v.szOsFile = static_cast<int>(sizeof(File));
+        v.mxPathname = g.real->mxPathname;
+        v.zName = "velmora-powerloss";
+        v.xOpen = Open;
+        v.xDelete = Delete;
+        v.xAccess = Access;
+        v.xFullPathname = FullPathname;
+        v.xRandomness = Randomness;
+        v.xSleep = Sleep;
+        v.xCurrentTime = CurrentTime;
+        return v;
+    }();
+    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    return registered ? &vfs : nullptr;
+}
+
+// The power comes back: every file holds what it held at its last sync; the shared-memory
+// index is gone (it lives in memory on a real device).
+void Restore(const std::string& storePath) {
+    for (const auto& [path, bytes] : g.synced) WriteFile(path, bytes);
+    std::error_code ec;
+    fs::remove(storePath + "-shm", ec);
+    g.synced.clear();
+    g.off = false;
+    g.opsLeft = -1;
+}
+
+} // namespace powerloss
+
+TEST_F(StoreTest, PowerLossAtAnyPointKeepsEveryWriteAcknowledgedBeforeIt) {
+    platform::log::Quiet quiet;
+    ASSERT_NE(powerloss::Register(), nullptr);
+    std::mt19937 rng(20261224);
+    std::map<std::string, int> acknowledged; // over every round: what the store said it saved
+    int lostPower = 0;
+    for (int round = 0; round < 30; ++round) {
+        powerloss::g.opsLeft = std::uniform_int_distribution<long>(0, 120)(rng);
+        {
+            Store s = Store::Open(path, "velmora-powerloss");
+            for (int i = 0; i < 40; ++i) {
+                const std::string key = "k" + std::to_string(i % 25); // rewrites too
+                const int value = round * 1000 + i;
+                if (s.SetInt(key, value)) acknowledged[key] = value;
+            }
+            lostPower += powerloss::g.off;
+        } // closing writes nothing once the power is off
+        powerloss::Restore(path);
+        Store after = Store::Open(path);
+        ASSERT_EQ(after.ReplacedNotice(), "") << "round " << round << ": the file is not damaged by a power loss";
+        for (const auto& [key, value] : acknowledged)
+            ASSERT_EQ(after.GetInt(key), value) << "round " << round << ": acknowledged '" << key << "' lost";
+    }
+    EXPECT_GT(lostPower, 20) << "most rounds lose power part way";
+}
+
 // Runs in a child process: the file-size limit must not reach the test runner.
 [[noreturn]] void WriteUnderFileSizeLimit(const std::string& path) {
     platform::log::GetSettings().echo = false;
@@ -258,9 +422,14 @@ TEST_F(StoreTest, KillNineLosesNoAcknowledgedWrite) {
     tight.rlim_cur = 256 * 1024;
     setrlimit(RLIMIT_FSIZE, &tight);
     check(!f.SetString("name", std::string(1 << 20, 'x')), "oversized write reported saved");
+    check(platform::log::Count("could not save key 'name'") == 1, "not exactly one log line");
+    const uint64_t serial = f.NoticeSerial();
+    check(f.Notice() == "disk full: progress is not being saved", "the player is not told why");
+    if (f.Notice() != "disk full: progress is not being saved") fprintf(stderr, "notice: %s\n", f.Notice().c_str());
+    check(!f.SetString("name", std::string(1 << 20, 'y')) && f.NoticeSerial() == serial,
+          "a second failure told the player again");
     setrlimit(RLIMIT_FSIZE, &old);
     check(f.GetString("name") == "before", "failed write changed the cache");
-    check(platform::log::Count("could not save key 'name'") == 1, "not exactly one log line");
     check(f.SetInt("after", 1), "store stuck after a failed commit");
     f.Close();
     Store again = Store::Open(path);
@@ -335,6 +504,9 @@ const CorruptCase kCorruptCases[] = {
          MakeDatabase(p, (std::string(kGoodTable) + "INSERT INTO kv VALUES ('a', 7, 1);").c_str());
      },
      "malformed row (key 'a')"},
+    {"rows out of key order (a damage the quick check misses; found by fuzzing)",
+     [](const std::string& p) { fs::copy_file(VELMORA_FUZZ_CORPUS "/store/rows_out_of_key_order.sqlite", p); },
+     "failed its integrity check"},
     {"int row holding text",
      [](const std::string& p) {
          MakeDatabase(p, (std::string(kGoodTable) + "INSERT INTO kv VALUES ('b', 0, 'x');").c_str());
@@ -378,6 +550,76 @@ TEST_F(StoreTest, CorruptFileIsMovedAsideAndReported) {
     }
 }
 
+// Opens a healthy store while the disk refuses to grow any file (as a full one does); runs in a
+// child process so the limit stays there.
+[[noreturn]] void OpenOnFullDisk(const std::string& path) {
+    platform::log::GetSettings().echo = false;
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit tight {};
+    getrlimit(RLIMIT_FSIZE, &tight);
+    tight.rlim_cur = 1;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    Store s = Store::Open(path);
+    bool ok = s.ReplacedNotice() == "disk full: progress is not being saved" && s.GetInt("LevelOpen") == 5 &&
+              s.GetString("name") == "Ayla" && !s.Saving() && !s.SetInt("LevelOpen", 6) && s.GetInt("LevelOpen") == 5;
+    if (!ok) fprintf(stderr, "notice '%s', LevelOpen %d\n", s.ReplacedNotice().c_str(), s.GetInt("LevelOpen"));
+    _exit(ok ? 0 : 1);
+}
+
+bool MovedAside(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(StoreTest, FaultsOfTheDiskOrPermissionsKeepTheFileAndItsValues) {
+    platform::log::Quiet quiet;
+    auto makeHealthy = [this] {
+        Store s = Store::Open(path);
+        ASSERT_TRUE(s.SetInt("LevelOpen", 5) && s.SetString("name", "Ayla"));
+    };
+
+    // A full disk: the good file stays where it is, the player is told, and with space again
+    // every value is there.
+    makeHealthy();
+    const std::string before = ReadFile(path);
+    EXPECT_EXIT(OpenOnFullDisk(path), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(MovedAside(dir));
+    EXPECT_EQ(ReadFile(path), before);
+    {
+        Store again = Store::Open(path);
+        EXPECT_EQ(again.ReplacedNotice(), "");
+        EXPECT_EQ(again.GetInt("LevelOpen"), 5);
+        EXPECT_EQ(again.GetString("name"), "Ayla");
+        EXPECT_TRUE(again.SetInt("LevelOpen", 6));
+    }
+
+    // A file its owner made read-only is read, never written, and keeps its mode.
+    chmod(path.c_str(), 0400);
+    const std::string readOnly = ReadFile(path);
+    {
+        Store s = Store::Open(path);
+        EXPECT_EQ(s.ReplacedNotice(), "the save file is read-only: progress is not being saved");
+        EXPECT_EQ(s.GetInt("LevelOpen"), 6);
+        EXPECT_FALSE(s.SetInt("LevelOpen", 7));
+    }
+    EXPECT_EQ(Mode(path), 0400u);
+    EXPECT_EQ(ReadFile(path), readOnly);
+    EXPECT_FALSE(MovedAside(dir));
+
+    // A store reached through a link works, and the target keeps the mode its owner gave it.
+    chmod(path.c_str(), 0644);
+    const std::string link = (dir / "link.sqlite").string();
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    {
+        Store s = Store::Open(link);
+        EXPECT_EQ(s.ReplacedNotice(), "");
+        EXPECT_EQ(s.GetInt("LevelOpen"), 6);
+        EXPECT_TRUE(s.SetInt("LevelOpen", 8));
+    }
+    EXPECT_EQ(Mode(path), 0644u);
+}
+
 TEST_F(StoreTest, FolderAndFilesAreOwnerOnly) {
     const mode_t oldMask = umask(022);
     const fs::path nested = dir / "data" / "velmora";
@@ -403,10 +645,11 @@ TEST_F(StoreTest, UnusableFolderGivesAClosedStoreThatRefusesWrites) {
     WriteFile(dir / "file", "x");
     Store s = Store::Open((dir / "file" / "store.sqlite").string()); // a file where a folder should be
     EXPECT_FALSE(s.IsOpen());
-    EXPECT_NE(s.ReplacedNotice().find("not be saved"), std::string::npos) << s.ReplacedNotice();
+    EXPECT_NE(s.ReplacedNotice().find("progress is not being saved"), std::string::npos) << s.ReplacedNotice();
     EXPECT_FALSE(s.SetInt("coins", 1));
     EXPECT_EQ(s.GetInt("coins"), 0);
     EXPECT_TRUE(platform::log::Contains("key 'coins' not saved"));
+    EXPECT_FALSE(fs::exists(dir / "file.corrupt")) << "nothing is moved for a fault of the disk";
 }
 
 // Where the store lives

@@ -276,6 +276,13 @@ TEST_F(Scenarios, StepsThatCannotBeCarriedOutCountAsFailures) {
          "step 1 (load): the scene was not entered: Scenes: no scene is named 'level9'"},
         {R"([{"load": {"objects": [{"name": "A", "components": [{"type": "Nope"}]}]}}])",
          "component 'Nope': unknown component type"},
+        // Numbers out of range are refused, never wrapped or clamped.
+        {R"([{"seconds": 1e300}])", "step 1 (seconds): expected a number of seconds 0..16666, got 1e+300"},
+        {R"([{"frames": 4294967296000}])", "step 1 (frames): expected a number of frames 0..1000000"},
+        {R"([{"load": 4294967299}])", "step 1 (load): expected a build index from 0 to 2147483647, got 4294967299"},
+        {R"([{"load": -1}])", "step 1 (load): expected a build index from 0 to 2147483647, got -1"},
+        {R"([{"store": {"f": 1e300}}])", "store key 'f': expected a whole number, a number or a string"},
+        {R"([{"load": {"objects": [{"name": "A", "name": "B"}]}}])", "key 'name' appears twice in one object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -287,6 +294,13 @@ TEST_F(Scenarios, StepsThatCannotBeCarriedOutCountAsFailures) {
     ScenarioTotals t = Run({"{\"steps\": [}"});
     EXPECT_EQ(t.failed, 1);
     EXPECT_NE(output.str().find("scenario0.json:1:12: malformed JSON"), std::string::npos) << output.str();
+    // A key written twice is a fault of the file: the run is refused, not run with the last one.
+    t = Run({R"({"steps": [{"expect": "scene", "equals": "nosuch"}],
+ "steps": []})"});
+    EXPECT_EQ(t.failed, 1);
+    EXPECT_NE(output.str().find("scenario0.json:2: field 'steps': bad structure: key 'steps' appears twice"),
+              std::string::npos)
+        << output.str();
 }
 
 TEST_F(Scenarios, ThePointerHeldDraggedAndReleased) {

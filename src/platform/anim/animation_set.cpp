@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <initializer_list>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/data/content_reader.h"
 
 namespace platform {
 
-using Json = nlohmann::json;
+using json::Node;
 
 namespace {
 
@@ -79,22 +75,19 @@ int32_t AnimationSet::FindClip(NameId id) const {
 
 class AnimationSetParser {
 public:
-    AnimationSetParser(std::string_view source, std::vector<std::string>& errors)
-        : source_(source), errors_(errors) {}
+    explicit AnimationSetParser(ContentReader& r) : r_(r) {}
 
-    std::shared_ptr<AnimationSet> Parse(const Json& root) {
+    std::shared_ptr<AnimationSet> Parse(const Node& root) {
         auto set = std::make_shared<AnimationSet>();
-        set->source_ = std::string(source_);
-        if (!root.is_object()) {
-            Error("", "the file must hold one object");
-            return nullptr;
-        }
-        CheckKeys(root, "", {"name", "comment", "parameters", "layers", "clips"});
+        set->source_ = r_.File();
+        if (!r_.ExpectObject(root)) return nullptr;
+        r_.CheckKeys(root, "", {"name", "comment", "parameters", "layers", "clips"});
         ParseParameters(root, *set);
         ParseLayers(root, *set);
         ParseClips(root, *set);
-        if (set->layers_.empty() && set->clips_.empty()) Error("", "needs at least one layer or one clip");
-        return errors_.empty() ? set : nullptr;
+        if (set->layers_.empty() && set->clips_.empty())
+            r_.Problem(ProblemKind::BadStructure, root, "", "needs at least one layer or one clip");
+        return r_.Clean() ? set : nullptr;
     }
 
 private:
@@ -103,219 +96,163 @@ private:
         std::vector<AnimCondition> conditions;
     };
 
-    void Error(const std::string& path, const std::string& what) {
-        errors_.push_back(std::string(source_) + ": " + (path.empty() ? "" : path + ": ") + what);
+    void Error(const Node& at, const std::string& path, const std::string& what) {
+        r_.Problem(ProblemKind::BadStructure, at, path, what);
     }
 
-    void CheckKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> allowed) {
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool known = false;
-            for (const char* a : allowed) known = known || it.key() == a;
-            if (!known) Error(path.empty() ? it.key() : path + "." + it.key(), "unknown field");
-        }
-    }
-
-    const Json* Array(const Json& obj, const char* key, const std::string& path) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return nullptr;
-        if (!it->is_array()) {
-            Error(path, "must be a list");
+    const Node* Array(const Node& obj, const char* key, const std::string& path) {
+        const Node* v = obj.Find(key);
+        if (!v) return nullptr;
+        if (v->type != Node::Type::Array) {
+            Error(*v, path, "must be a list");
             return nullptr;
         }
-        return &*it;
+        return v;
     }
 
-    bool String(const Json& obj, const char* key, const std::string& path, std::string& out, bool required) {
-        auto it = obj.find(key);
-        if (it == obj.end()) {
-            if (required) Error(path, "missing");
+    bool String(const Node& obj, const char* key, const std::string& path, std::string& out, bool required) {
+        const Node* v = obj.Find(key);
+        if (!v) {
+            if (required) Error(obj, path, "missing");
             return false;
         }
-        if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
-            Error(path, "must be a non-empty text");
-            return false;
-        }
-        out = it->get<std::string>();
-        return true;
+        return r_.Text(*v, path, out);
     }
 
-    bool Number(const Json& obj, const char* key, const std::string& path, float& out, bool required) {
-        auto it = obj.find(key);
-        if (it == obj.end()) {
-            if (required) Error(path, "missing");
+    bool Number(const Node& obj, const char* key, const std::string& path, float& out, bool required, double min,
+                double max = kMaxFloat) {
+        const Node* v = obj.Find(key);
+        if (!v) {
+            if (required) Error(obj, path, "missing");
             return false;
         }
-        if (!it->is_number() || !std::isfinite(it->get<double>())) {
-            Error(path, "must be a number");
-            return false;
-        }
-        out = it->get<float>();
-        return true;
+        return r_.Number(*v, path, min, max, out);
     }
 
-    bool Bool(const Json& obj, const char* key, const std::string& path, bool& out) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return false;
-        if (!it->is_boolean()) {
-            Error(path, "must be true or false");
-            return false;
-        }
-        out = it->get<bool>();
-        return true;
+    bool Bool(const Node& obj, const char* key, const std::string& path, bool& out) {
+        const Node* v = obj.Find(key);
+        return v && r_.Bool(*v, path, out);
     }
 
-    void ParseParameters(const Json& root, AnimationSet& set) {
-        const Json* list = Array(root, "parameters", "parameters");
+    void ParseParameters(const Node& root, AnimationSet& set) {
+        const Node* list = Array(root, "parameters", "parameters");
         if (!list) return;
-        for (size_t i = 0; i < list->size(); ++i) {
-            const Json& p = (*list)[i];
-            const std::string path = "parameters[" + std::to_string(i) + "]";
-            if (!p.is_object()) {
-                Error(path, "must be an object");
-                continue;
-            }
-            CheckKeys(p, path, {"name", "default", "comment"});
+        for (size_t i = 0; i < list->items.size(); ++i) {
+            const Node& p = list->items[i];
+            const std::string path = "parameters[" + Idx(i) + "]";
+            if (!r_.ExpectObject(p, path)) continue;
+            r_.CheckKeys(p, path, {"name", "default", "comment"});
             AnimParameter param;
             std::string name;
             if (!String(p, "name", path + ".name", name, true)) continue;
             param.name = InternName(name);
             Bool(p, "default", path + ".default", param.defaultValue);
             if (set.FindParameter(param.name) >= 0) {
-                Error(path + ".name", "parameter '" + name + "' is listed twice");
+                Error(p, path + ".name", "parameter '" + name + "' is listed twice");
                 continue;
             }
             set.parameters_.push_back(param);
         }
     }
 
-    void ParseLayers(const Json& root, AnimationSet& set) {
-        const Json* list = Array(root, "layers", "layers");
+    void ParseLayers(const Node& root, AnimationSet& set) {
+        const Node* list = Array(root, "layers", "layers");
         if (!list) return;
-        for (size_t i = 0; i < list->size(); ++i) {
-            const std::string path = "layers[" + std::to_string(i) + "]";
-            if (!(*list)[i].is_object()) {
-                Error(path, "must be an object");
-                continue;
-            }
-            set.layers_.push_back(ParseLayer((*list)[i], path, set));
+        for (size_t i = 0; i < list->items.size(); ++i) {
+            const std::string path = "layers[" + Idx(i) + "]";
+            if (!r_.ExpectObject(list->items[i], path)) continue;
+            set.layers_.push_back(ParseLayer(list->items[i], path, set));
         }
     }
 
-    AnimLayer ParseLayer(const Json& l, const std::string& path, const AnimationSet& set) {
-        CheckKeys(l, path, {"name", "weight", "default", "states", "transitions", "comment"});
+    AnimLayer ParseLayer(const Node& l, const std::string& path, const AnimationSet& set) {
+        r_.CheckKeys(l, path, {"name", "weight", "default", "states", "transitions", "comment"});
         AnimLayer layer;
         std::string name;
         if (String(l, "name", path + ".name", name, false)) layer.name = InternName(name);
-        if (Number(l, "weight", path + ".weight", layer.weight, false) && (layer.weight < 0 || layer.weight > 1))
-            Error(path + ".weight", "must lie between 0 and 1 (got " + Num(layer.weight) + ")");
+        Number(l, "weight", path + ".weight", layer.weight, false, 0, 1);
 
-        if (const Json* states = Array(l, "states", path + ".states"))
-            for (size_t i = 0; i < states->size(); ++i)
-                ParseState((*states)[i], path + ".states[" + Idx(i) + "]", layer);
-        if (layer.states.empty()) Error(path + ".states", "a layer needs at least one state");
+        if (const Node* states = Array(l, "states", path + ".states")) {
+            for (size_t i = 0; i < states->items.size(); ++i)
+                ParseState(states->items[i], path + ".states[" + Idx(i) + "]", layer);
+            if (layer.states.empty()) Error(*states, path + ".states", "a layer needs at least one state");
+        } else if (!l.Find("states")) {
+            Error(l, path + ".states", "a layer needs at least one state");
+        }
 
         std::string def;
         if (String(l, "default", path + ".default", def, false)) {
             layer.defaultState = layer.FindState(FindName(def));
             if (layer.defaultState < 0) {
-                if (!layer.states.empty()) Error(path + ".default", "no state named '" + def + "' in this layer");
+                if (!layer.states.empty())
+                    Error(*l.Find("default"), path + ".default", "no state named '" + def + "' in this layer");
                 layer.defaultState = 0;
             }
         }
 
         std::vector<PendingTransition> pending;
-        if (const Json* ts = Array(l, "transitions", path + ".transitions"))
-            for (size_t i = 0; i < ts->size(); ++i)
-                ParseTransition((*ts)[i], path + ".transitions[" + Idx(i) + "]", layer, set, pending);
+        if (const Node* ts = Array(l, "transitions", path + ".transitions"))
+            for (size_t i = 0; i < ts->items.size(); ++i)
+                ParseTransition(ts->items[i], path + ".transitions[" + Idx(i) + "]", layer, set, pending);
         Arrange(layer, pending);
         return layer;
     }
 
-    void ParseState(const Json& s, const std::string& path, AnimLayer& layer) {
-        if (!s.is_object()) {
-            Error(path, "must be an object");
-            return;
-        }
-        CheckKeys(s, path, {"name", "tag", "length", "loop", "speed", "clip", "comment"});
+    void ParseState(const Node& s, const std::string& path, AnimLayer& layer) {
+        if (!r_.ExpectObject(s, path)) return;
+        r_.CheckKeys(s, path, {"name", "tag", "length", "loop", "speed", "clip", "comment"});
         AnimState state;
         std::string name, tag, clip;
         const bool named = String(s, "name", path + ".name", name, true);
         if (String(s, "tag", path + ".tag", tag, false)) state.tag = InternName(tag);
-        if (Number(s, "length", path + ".length", state.length, true) && !(state.length > 0))
-            Error(path + ".length", "must be greater than 0 seconds (got " + Num(state.length) + ")");
+        Number(s, "length", path + ".length", state.length, true, kMinSeconds);
         Bool(s, "loop", path + ".loop", state.loop);
-        if (Number(s, "speed", path + ".speed", state.speed, false) && state.speed < 0)
-            Error(path + ".speed", "must not be negative (got " + Num(state.speed) + ")");
+        Number(s, "speed", path + ".speed", state.speed, false, 0);
         if (!named) return;
         state.name = InternName(name);
         state.clip = String(s, "clip", path + ".clip", clip, false) ? InternName(clip) : state.name;
         if (layer.FindState(state.name) >= 0) {
-            Error(path + ".name", "state '" + name + "' is listed twice in this layer");
+            Error(s, path + ".name", "state '" + name + "' is listed twice in this layer");
             return;
         }
         layer.states.push_back(state);
     }
 
-    void ParseTransition(const Json& t, const std::string& path, const AnimLayer& layer, const AnimationSet& set,
+    void ParseTransition(const Node& t, const std::string& path, const AnimLayer& layer, const AnimationSet& set,
                          std::vector<PendingTransition>& out) {
-        if (!t.is_object()) {
-            Error(path, "must be an object");
-            return;
-        }
-        CheckKeys(t, path, {"from", "to", "when", "exitTime", "comment"});
+        if (!r_.ExpectObject(t, path)) return;
+        r_.CheckKeys(t, path, {"from", "to", "when", "exitTime", "comment"});
+        const size_t before = r_.Problems().size();
         PendingTransition p;
-        bool ok = true;
         std::string from, to;
-        if (String(t, "from", path + ".from", from, true)) {
-            if (from != "*") {
-                p.t.from = layer.FindState(FindName(from));
-                if (p.t.from < 0) {
-                    Error(path + ".from", "no state named '" + from + "' in this layer");
-                    ok = false;
-                }
-            }
-        } else {
-            ok = false;
+        if (String(t, "from", path + ".from", from, true) && from != "*") {
+            p.t.from = layer.FindState(FindName(from));
+            if (p.t.from < 0) Error(*t.Find("from"), path + ".from", "no state named '" + from + "' in this layer");
         }
         if (String(t, "to", path + ".to", to, true)) {
             p.t.to = layer.FindState(FindName(to));
-            if (p.t.to < 0) {
-                Error(path + ".to", "no state named '" + to + "' in this layer");
-                ok = false;
-            }
-        } else {
-            ok = false;
+            if (p.t.to < 0) Error(*t.Find("to"), path + ".to", "no state named '" + to + "' in this layer");
         }
-        if (Number(t, "exitTime", path + ".exitTime", p.t.exitTime, false) && p.t.exitTime < 0) {
-            Error(path + ".exitTime", "must not be negative (got " + Num(p.t.exitTime) + ")");
-            ok = false;
-        }
-        auto when = t.find("when");
-        if (when != t.end()) {
-            if (!when->is_object()) {
-                Error(path + ".when", "must be an object of parameter names and true/false");
-                ok = false;
+        Number(t, "exitTime", path + ".exitTime", p.t.exitTime, false, 0);
+        if (const Node* when = t.Find("when")) {
+            if (when->type != Node::Type::Object) {
+                Error(*when, path + ".when", "must be an object of parameter names and true/false");
             } else {
-                for (auto it = when->begin(); it != when->end(); ++it) {
-                    const std::string cpath = path + ".when." + it.key();
-                    int32_t param = set.FindParameter(FindName(it.key()));
-                    if (param < 0) {
-                        Error(cpath, "no parameter named '" + it.key() + "'");
-                        ok = false;
-                    } else if (!it->is_boolean()) {
-                        Error(cpath, "must be true or false");
-                        ok = false;
-                    } else {
-                        p.conditions.push_back({static_cast<uint16_t>(param), it->get<bool>()});
-                    }
+                for (const auto& [key, v] : when->members) {
+                    const std::string cpath = path + ".when." + key;
+                    const int32_t param = set.FindParameter(FindName(key));
+                    bool value = false;
+                    if (param < 0) Error(v, cpath, "no parameter named '" + key + "'");
+                    else if (r_.Bool(v, cpath, value))
+                        p.conditions.push_back({static_cast<uint16_t>(param), value});
                 }
             }
         }
-        if (ok && p.conditions.empty() && p.t.exitTime < 0) {
-            Error(path, "needs a \"when\" or an \"exitTime\"; without either it would fire every frame");
-            ok = false;
-        }
-        if (ok) out.push_back(std::move(p));
+        const bool ok = r_.Problems().size() == before;
+        if (ok && p.conditions.empty() && p.t.exitTime < 0)
+            Error(t, path, "needs a \"when\" or an \"exitTime\"; without either it would fire every frame");
+        else if (ok)
+            out.push_back(std::move(p));
     }
 
     // Any-state transitions in their own list; the others grouped by source state
@@ -338,28 +275,25 @@ private:
         }
     }
 
-    void ParseClips(const Json& root, AnimationSet& set) {
-        const Json* list = Array(root, "clips", "clips");
+    void ParseClips(const Node& root, AnimationSet& set) {
+        const Node* list = Array(root, "clips", "clips");
         if (!list) return;
-        for (size_t i = 0; i < list->size(); ++i) {
-            const Json& c = (*list)[i];
+        for (size_t i = 0; i < list->items.size(); ++i) {
+            const Node& c = list->items[i];
             const std::string path = "clips[" + Idx(i) + "]";
-            if (!c.is_object()) {
-                Error(path, "must be an object");
-                continue;
-            }
-            CheckKeys(c, path, {"name", "length", "wrap", "comment"});
+            if (!r_.ExpectObject(c, path)) continue;
+            r_.CheckKeys(c, path, {"name", "length", "wrap", "comment"});
             AnimClip clip;
             std::string name, wrap;
             const bool named = String(c, "name", path + ".name", name, true);
-            if (Number(c, "length", path + ".length", clip.length, true) && !(clip.length > 0))
-                Error(path + ".length", "must be greater than 0 seconds (got " + Num(clip.length) + ")");
+            Number(c, "length", path + ".length", clip.length, true, kMinSeconds);
             if (String(c, "wrap", path + ".wrap", wrap, false) && !ParseWrapMode(wrap, clip.wrap))
-                Error(path + ".wrap", "'" + wrap + "' is not one of once, loop, pingpong, clampforever");
+                Error(*c.Find("wrap"), path + ".wrap",
+                      "'" + wrap + "' is not one of once, loop, pingpong, clampforever");
             if (!named) continue;
             clip.name = InternName(name);
             if (set.FindClip(clip.name) >= 0) {
-                Error(path + ".name", "clip '" + name + "' is listed twice");
+                Error(c, path + ".name", "clip '" + name + "' is listed twice");
                 continue;
             }
             set.clips_.push_back(clip);
@@ -367,46 +301,44 @@ private:
     }
 
     static std::string Idx(size_t i) { return std::to_string(i); }
-    static std::string Num(float v) {
-        std::ostringstream s;
-        s << v;
-        return s.str();
-    }
 
-    std::string_view source_;
-    std::vector<std::string>& errors_;
+    // Lengths are seconds above 0; a float must hold every number taken.
+    static constexpr double kMinSeconds = 1e-6;
+    static constexpr double kMaxFloat = 3.0e38;
+
+    ContentReader& r_;
 };
+
+std::shared_ptr<const AnimationSet> AnimationSet::FromJson(std::string_view text, const std::string& source,
+                                                           ProblemList& problems) {
+    ContentReader r(source, problems);
+    Node root;
+    if (!r.ParseText(text, root)) return nullptr;
+    auto set = AnimationSetParser(r).Parse(root);
+    return r.Clean() ? set : nullptr;
+}
 
 std::shared_ptr<const AnimationSet> AnimationSet::FromJson(std::string_view text, std::string_view source,
                                                            std::vector<std::string>* errors) {
-    std::vector<std::string> local;
-    std::vector<std::string>& out = errors ? *errors : local;
-    const size_t before = out.size();
-    std::shared_ptr<AnimationSet> set;
-    try {
-        Json root = Json::parse(text.begin(), text.end());
-        std::vector<std::string> found;
-        set = AnimationSetParser(source, found).Parse(root);
-        out.insert(out.end(), found.begin(), found.end());
-    } catch (const Json::parse_error& e) {
-        out.push_back(std::string(source) + ": not valid JSON (" + e.what() + ")");
+    ProblemList problems;
+    auto set = FromJson(text, std::string(source), problems);
+    for (const ContentProblem& p : problems) {
+        std::string line = FormatProblem(p);
+        if (errors) errors->push_back(std::move(line));
+        else LOG_ERROR("animation set %s; set not loaded", line.c_str());
     }
-    if (!errors)
-        for (size_t i = before; i < out.size(); ++i) LOG_ERROR("animation set %s; set not loaded", out[i].c_str());
     return set;
 }
 
 std::shared_ptr<const AnimationSet> AnimationSet::LoadFile(const std::string& path, std::vector<std::string>* errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadContentFile(path, text)) {
         std::string msg = path + ": cannot be read";
         if (errors) errors->push_back(msg);
         else LOG_ERROR("animation set %s; set not loaded", msg.c_str());
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return FromJson(text.str(), path, errors);
+    return FromJson(text, path, errors);
 }
 
 // ---------------------------------------------------------------------------

@@ -51,8 +51,9 @@
 // (default: stops at its end), "loop", "pingpong" or "clampforever" (holds its
 // last frame and counts as playing).
 //
-// A file needs at least one layer or one clip. Loading checks the whole file and
-// reports every problem as "<file>: <field path>: <what is wrong>".
+// A file needs at least one layer or one clip. Keys starting with '_' are notes.
+// Loading checks the whole file with the data module's reader and reports every
+// problem as "<file>:<line>: field '<field path>': <kind>: <what is wrong>".
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -62,6 +63,7 @@
 #include <vector>
 
 #include "platform/core/name_table.h"
+#include "platform/data/content_problem.h"
 #include "platform/reflect/asset_ref.h"
 
 namespace platform {
@@ -126,6 +128,9 @@ public:
     /// given, else to the log (one error line each). `source` names the file in messages.
     static std::shared_ptr<const AnimationSet> FromJson(std::string_view text, std::string_view source,
                                                         std::vector<std::string>* errors = nullptr);
+    /// The same, every problem (file and line) appended to `problems`.
+    static std::shared_ptr<const AnimationSet> FromJson(std::string_view text, const std::string& source,
+                                                        ProblemList& problems);
     /// Reads and parses a file; an unreadable file is one error.
     static std::shared_ptr<const AnimationSet> LoadFile(const std::string& path,
                                                         std::vector<std::string>* errors = nullptr);

@@ -88,6 +88,7 @@ uint64_t SchedulerFrame(RoutineScheduler* s);
 
 /// Waits `seconds` of scaled game time (does not advance while the time scale is 0).
 struct WaitSeconds {
+    constexpr explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
@@ -101,6 +102,7 @@ struct WaitSeconds {
 
 /// Waits `seconds` of real time, whatever the time scale.
 struct WaitRealSeconds {
+    constexpr explicit WaitRealSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {

@@ -40,7 +40,10 @@ GameObject& World::NewObject(std::string_view name, bool isTemplate) {
     o->mirrorMoved_ = false;
     Transform& t = o->transform_;
     t.parent_ = nullptr;
-    t.children_.clear();
+    // A reused slot keeps a short child list's room; a long one is given back, or over many
+    // scene loads every slot would come to hold room for the largest family it ever had.
+    if (t.children_.capacity() > 16) std::vector<Transform*>().swap(t.children_);
+    else t.children_.clear();
     t.localPos_ = {};
     t.localRot_ = {};
     t.localScale_ = {1, 1, 1};

@@ -181,9 +181,12 @@ std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneFile(const std::strin
 
 std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneText(std::string_view text, const std::string& file,
                                                                 ProblemList& problems) {
+    // Problems the reading itself finds (a duplicate key) refuse the scene as well.
+    const size_t before = problems.size();
     json::Node top;
     if (!json::Parse(text, file, top, problems)) return nullptr;
-    return ParseSceneNode(top, file, problems);
+    auto scene = ParseSceneNode(top, file, problems);
+    return problems.size() == before ? scene : nullptr;
 }
 
 std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneNode(const json::Node& node, const std::string& file,
@@ -205,25 +208,35 @@ std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneNode(const json::Node
     // Gather the templates the scene copies or names, and theirs in turn; each one's own
     // problems are reported once, with its file.
     scene->assets = uses.assets;
-    std::deque<std::string> queue(uses.templates.begin(), uses.templates.end());
+    GatherTemplates(uses.templates, problems, &scene->templates, &scene->assets);
+    if (problems.size() != before) return nullptr;
+    return scene;
+}
+
+void ContentLibrary::GatherTemplates(const std::vector<std::string>& names, ProblemList& problems,
+                                     std::map<std::string, std::shared_ptr<const TemplateDesc>>* into,
+                                     std::vector<AssetDesc>* assets) {
+    std::set<std::string, std::less<>> seen;
+    std::deque<std::string> queue(names.begin(), names.end());
     while (!queue.empty()) {
         std::string name = std::move(queue.front());
         queue.pop_front();
-        if (scene->templates.count(name)) continue;
+        if (!seen.insert(name).second) continue;
         std::vector<std::string> loading;
         auto entry = TemplateFor(name, loading);
-        if (!entry || !entry->desc) continue; // a missing one was reported where it was named
-        scene->templates.emplace(name, entry->desc);
+        if (!entry->found) continue; // a missing one was reported where it was named
+        // A faulty template (even one that is not JSON) refuses whatever pulls it in.
         problems.insert(problems.end(), entry->problems.begin(), entry->problems.end());
         for (const std::string& u : entry->uses) queue.push_back(u);
-        for (const AssetDesc& a : entry->assets) {
-            bool have = false;
-            for (const AssetDesc& b : scene->assets) have = have || (a.kind == b.kind && a.name == b.name);
-            if (!have) scene->assets.push_back(a);
-        }
+        if (!entry->desc) continue;
+        if (into) into->emplace(name, entry->desc);
+        if (assets)
+            for (const AssetDesc& a : entry->assets) {
+                bool have = false;
+                for (const AssetDesc& b : *assets) have = have || (a.kind == b.kind && a.name == b.name);
+                if (!have) assets->push_back(a);
+            }
     }
-    if (problems.size() != before) return nullptr;
-    return scene;
 }
 
 bool ContentLibrary::MergeBase(const json::Node& top, const json::Node& base, const std::string& file,
@@ -308,8 +321,9 @@ std::shared_ptr<const TemplateDesc> ContentLibrary::GetTemplate(std::string_view
     std::vector<std::string> loading;
     auto entry = TemplateFor(name, loading);
     if (!entry->found) return nullptr;
-    problems.insert(problems.end(), entry->problems.begin(), entry->problems.end());
-    return entry->problems.empty() ? entry->desc : nullptr;
+    const size_t before = problems.size();
+    GatherTemplates({std::string(name)}, problems, nullptr, nullptr);
+    return problems.size() == before ? entry->desc : nullptr;
 }
 
 void ContentLibrary::ClearTemplateCache() {
@@ -329,8 +343,32 @@ bool ContentLibrary::ValidateTemplateFile(const std::string& name, ProblemList& 
                                        "the template file cannot be read"));
         return false;
     }
-    problems.insert(problems.end(), entry->problems.begin(), entry->problems.end());
+    GatherTemplates({name}, problems, nullptr, nullptr); // its own problems and those of what it pulls in
     return problems.size() == before;
+}
+
+void ContentLibrary::AddFileCheck(std::string where, FileCheck check) {
+    checks_.emplace_back(std::move(where), std::move(check));
+}
+
+const ContentLibrary::FileCheck* ContentLibrary::CheckFor(const std::string& relative) const {
+    for (const auto& [where, check] : checks_) {
+        if (relative == where) return &check;
+        if (relative.size() > where.size() && relative.compare(0, where.size(), where) == 0 &&
+            relative[where.size()] == '/')
+            return &check;
+    }
+    return nullptr;
+}
+
+void ContentLibrary::RunCheck(const FileCheck& check, const std::string& path, ProblemList& problems) {
+    const std::string file = DisplayPath(path);
+    std::string text;
+    if (!ReadFile(FullPath(path), text)) {
+        problems.push_back(FileProblem(ProblemKind::MissingFile, file, "the file cannot be read"));
+        return;
+    }
+    check(text, file, problems);
 }
 
 size_t ContentLibrary::ValidatePath(const std::string& path, ProblemList& problems) {
@@ -359,6 +397,11 @@ size_t ContentLibrary::ValidatePath(const std::string& path, ProblemList& proble
         ValidateManifestFile(canon.string(), problems, m);
         return 1;
     }
+    if (inside)
+        if (const FileCheck* check = CheckFor(rel.generic_string())) {
+            RunCheck(*check, canon.string(), problems);
+            return 1;
+        }
     if (inside && *rel.begin() == "templates") {
         fs::path name = rel.lexically_relative("templates");
         name.replace_extension();
@@ -382,8 +425,14 @@ size_t ContentLibrary::ValidateAll(ProblemList& problems) {
         ParseSceneFile(e.file, problems);
         ++files;
     }
-    for (const char* folder : {"scenes", "templates"}) {
+    std::vector<std::string> folders = {"scenes", "templates"};
+    for (const auto& [where, check] : checks_) folders.push_back(where);
+    for (const std::string& folder : folders) {
         const fs::path dir = FullPath(folder);
+        if (fs::is_regular_file(dir, ec)) {
+            if (seen.insert(fs::weakly_canonical(dir, ec).string()).second) files += ValidatePath(dir.string(), problems);
+            continue;
+        }
         if (!fs::is_directory(dir, ec)) continue;
         std::vector<fs::path> found;
         for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();

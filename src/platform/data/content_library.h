@@ -14,6 +14,7 @@
 // Thread use: ParseSceneFile/ParseSceneText/GetTemplate may run on a loading
 // thread while the main thread runs (templates are cached under a lock);
 // LoadManifest and the asset registry's set-up happen on the main thread first.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,13 +74,21 @@ public:
                                                     ProblemList& problems);
 
     /// The template named `name` (templates/<name>.json), validated and cached; nullptr when it is
-    /// missing (no problem appended: the caller names the reference) or faulty (its problems appended).
+    /// missing (no problem appended: the caller names the reference) or when it or a template it
+    /// pulls in is faulty (their problems appended).
     std::shared_ptr<const TemplateDesc> GetTemplate(std::string_view name, ProblemList& problems);
     /// Forgets cached templates (after content changed on disk).
     void ClearTemplateCache();
 
+    /// A check for a kind of file this module does not read itself (animation sets, materials,
+    /// settings): `where` is a folder ("animation": every .json file under it) or one file
+    /// ("config/settings.json"), relative to the content folder. The check appends every
+    /// problem of `text` (named `file`) to the list.
+    using FileCheck = std::function<void(std::string_view text, const std::string& file, ProblemList& problems)>;
+    void AddFileCheck(std::string where, FileCheck check);
+
     /// Checks every content file: the manifest, the scenes it lists, everything under scenes/
-    /// and templates/. Returns the number of files checked.
+    /// and templates/, and the files of every added check. Returns the number of files checked.
     size_t ValidateAll(ProblemList& problems);
     /// Checks one file or every .json file under a folder: manifest.json as the manifest, files
     /// under templates/ as templates, anything else as a scene. Returns the number of files checked.
@@ -100,12 +109,18 @@ private:
                    json::Node& out);
     bool ValidateManifestFile(const std::string& path, ProblemList& problems, Manifest& out);
     bool ValidateTemplateFile(const std::string& name, ProblemList& problems);
+    const FileCheck* CheckFor(const std::string& relative) const;
+    void GatherTemplates(const std::vector<std::string>& names, ProblemList& problems,
+                         std::map<std::string, std::shared_ptr<const TemplateDesc>>* into,
+                         std::vector<AssetDesc>* assets);
+    void RunCheck(const FileCheck& check, const std::string& path, ProblemList& problems);
 
     std::string root_;
     AssetRegistry assets_;
     Manifest manifest_;
     std::mutex templatesMutex_;
     std::map<std::string, std::shared_ptr<const TemplateEntry>, std::less<>> templates_;
+    std::vector<std::pair<std::string, FileCheck>> checks_;
 };
 
 } // namespace platform

@@ -20,8 +20,37 @@ const char* ProblemKindText(ProblemKind kind) {
     return "problem";
 }
 
+namespace {
+
+// A problem is one line: text taken from a file (names, keys, values quoted in the
+// detail) has its line breaks and other control characters written as escapes, so it
+// can never start a line of its own.
+void AppendEscaped(std::string& s, const std::string& text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7f) {
+            s += ch;
+            continue;
+        }
+        switch (c) {
+        case '\n': s += "\\n"; break;
+        case '\r': s += "\\r"; break;
+        case '\t': s += "\\t"; break;
+        default: {
+            static const char* hex = "0123456789abcdef";
+            s += "\\x";
+            s += hex[c >> 4];
+            s += hex[c & 15];
+        }
+        }
+    }
+}
+
+} // namespace
+
 std::string FormatProblem(const ContentProblem& p) {
-    std::string s = p.file.empty() ? std::string("<content>") : p.file;
+    std::string s;
+    AppendEscaped(s, p.file.empty() ? std::string("<content>") : p.file);
     if (p.line > 0) {
         s += ':' + std::to_string(p.line);
         if (p.column > 0) s += ':' + std::to_string(p.column);
@@ -32,7 +61,9 @@ std::string FormatProblem(const ContentProblem& p) {
         if (v.empty()) return;
         if (where) s += ", ";
         s += what;
-        s += " '" + v + "'";
+        s += " '";
+        AppendEscaped(s, v);
+        s += '\'';
         where = true;
     };
     part("object", p.object);
@@ -40,7 +71,10 @@ std::string FormatProblem(const ContentProblem& p) {
     part("field", p.field);
     if (where) s += ": ";
     s += ProblemKindText(p.kind);
-    if (!p.detail.empty()) s += ": " + p.detail;
+    if (!p.detail.empty()) {
+        s += ": ";
+        AppendEscaped(s, p.detail);
+    }
     return s;
 }
 

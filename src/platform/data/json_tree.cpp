@@ -1,6 +1,7 @@
 #include "platform/data/json_tree.h"
 
 #include <iterator>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -106,16 +107,23 @@ public:
     bool end_array() { return Close(); }
     bool key(json::string_t& k) {
         Frame& f = stack_.back();
-        for (const auto& m : f.node.members)
-            if (m.first == k) {
-                ContentProblem p;
-                p.kind = ProblemKind::BadStructure;
-                p.file = file_;
-                p.line = Line();
-                p.field = k;
-                p.detail = "key '" + k + "' appears twice in one object; the last one would win";
-                problems_.push_back(std::move(p));
-            }
+        if (k.empty()) {
+            // Nothing reads a key without a name: a renamed-away "components" would vanish unseen.
+            ContentProblem p;
+            p.kind = ProblemKind::BadStructure;
+            p.file = file_;
+            p.line = Line();
+            p.detail = "an empty key \"\"";
+            problems_.push_back(std::move(p));
+        } else if (Seen(f, k)) {
+            ContentProblem p;
+            p.kind = ProblemKind::BadStructure;
+            p.file = file_;
+            p.line = Line();
+            p.field = k;
+            p.detail = "key '" + k + "' appears twice in one object";
+            problems_.push_back(std::move(p));
+        }
         f.key = std::move(k);
         return true;
     }
@@ -128,8 +136,13 @@ public:
         LineColumn(at, p.line, p.column);
         std::string what = ex.what();
         // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..." -> "syntax error ..."
+        // "[json.exception.out_of_range.406] number overflow parsing '1e999'" -> "number overflow ..."
         size_t cut = what.find(": ");
-        p.detail = cut == std::string::npos ? what : what.substr(cut + 2);
+        if (cut != std::string::npos) what = what.substr(cut + 2);
+        else if (what.size() > 1 && what[0] == '[' && what.find("] ") != std::string::npos)
+            what = what.substr(what.find("] ") + 2);
+        if (what.rfind("number overflow", 0) == 0) what += " (beyond the range of numbers the game can hold)";
+        p.detail = what;
         problems_.push_back(std::move(p));
         return false;
     }
@@ -140,7 +153,23 @@ private:
     struct Frame {
         Node node;
         std::string key;
+        std::unordered_set<std::string> keys; // filled once the object is too big to scan
     };
+
+    // Whether `k` is already a key of the open object, and remembers it. Small objects are
+    // scanned; big ones keep a set, so an object of many keys still reads in linear time.
+    static bool Seen(Frame& f, const std::string& k) {
+        constexpr size_t kScanUpTo = 16;
+        auto& members = f.node.members;
+        if (members.size() < kScanUpTo) {
+            for (const auto& m : members)
+                if (m.first == k) return true;
+            return false;
+        }
+        if (f.keys.empty())
+            for (const auto& m : members) f.keys.insert(m.first);
+        return !f.keys.insert(k).second;
+    }
 
     int Line() {
         // Offsets only grow: count the newlines passed since the last call. The token just read

@@ -84,6 +84,15 @@ struct TemplateDesc {
     std::string name; // the template's name: its file's path under templates/ without ".json"
     std::string file;
     ObjectDesc root;
+    size_t objectCount = 1; // objects one copy creates, copies of other templates expanded
+    int depth = 1;          // levels of objects in one copy, copies of other templates expanded
+};
+
+/// Limits on what content may expand to (each reported as a problem).
+struct ContentLimits {
+    static constexpr int kMaxObjectDepth = 64;         // levels of objects, template copies included
+    static constexpr int kMaxTemplateNesting = 32;     // templates copying templates copying ...
+    static constexpr size_t kMaxObjects = 200000;      // objects one scene or template copy creates
 };
 
 struct SceneDesc {

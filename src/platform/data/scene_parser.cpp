@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/data/content_reader.h"
 #include "platform/reflect/type_registry.h"
 
 namespace platform::detail {
@@ -14,7 +15,7 @@ namespace {
 using json::Node;
 using Type = Node::Type;
 
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = ContentLimits::kMaxObjectDepth;
 
 // The names and component types of an object tree as the scene will create it,
 // template copies expanded: what references are checked against.
@@ -148,20 +149,6 @@ bool Numbers(const Node& n, size_t minCount, size_t maxCount, float* out) {
     return true;
 }
 
-bool HexColour(const std::string& s, Color& out) {
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-    float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        char part[3] = {s[i + 1], s[i + 2], 0};
-        char* end = nullptr;
-        long v = std::strtol(part, &end, 16);
-        if (*end != 0) return false;
-        c[i / 2] = static_cast<float>(v) / 255.0f;
-    }
-    out = Color(c[0], c[1], c[2], c[3]);
-    return true;
-}
-
 class Parser {
 public:
     Parser(ContentLibrary& lib, const std::string& file, ProblemList& problems, std::vector<std::string>& loading,
@@ -207,7 +194,7 @@ public:
             return;
         }
         if (depth > kMaxDepth) {
-            Problem(ProblemKind::BadStructure, at, "objects nested deeper than 64 levels");
+            Problem(ProblemKind::BadStructure, at, "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
             return;
         }
         out.line = n.line;
@@ -241,8 +228,9 @@ public:
             else if (!copies)
                 Problem(ProblemKind::WrongValueType, tat, "expected a template name, got " + Describe(*templateNode));
             else
-                out.instanceOf = Instance(templateNode->text, tat);
+                out.instanceOf = Instance(templateNode->text, tat, depth);
         }
+        if (!out.instanceOf && !overrideOf) Count(1, at);
         if (out.instanceOf && !named) out.name = out.instanceOf->root.name;
 
         Shape instanceShape;
@@ -484,7 +472,7 @@ public:
             return true;
         case FieldKind::Color: {
             Color c;
-            if (v.type == Type::String && HexColour(v.text, c)) {
+            if (v.type == Type::String && ParseHexColour(v.text, c)) {
                 out = c;
                 return true;
             }
@@ -626,11 +614,18 @@ public:
     }
 
     // A copy of a template: loaded now, because its objects are part of this file's tree.
-    const TemplateDesc* Instance(const std::string& name, const Loc& at) {
+    // `depth` is the copy's own level in this file.
+    const TemplateDesc* Instance(const std::string& name, const Loc& at, int depth) {
+        std::string chain;
+        for (const std::string& l : loading_) chain += l + " > ";
         if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
-            std::string chain;
-            for (const std::string& l : loading_) chain += l + " > ";
             Problem(ProblemKind::TemplateCycle, at, "template '" + name + "' ends up inside itself: " + chain + name);
+            return nullptr;
+        }
+        if (loading_.size() >= static_cast<size_t>(ContentLimits::kMaxTemplateNesting)) {
+            Problem(ProblemKind::BadStructure, at,
+                    "templates copy templates more than " + std::to_string(ContentLimits::kMaxTemplateNesting) +
+                        " deep: " + chain + name);
             return nullptr;
         }
         auto entry = lib_.TemplateFor(name, loading_);
@@ -640,8 +635,33 @@ public:
         }
         NoteTemplate(name);
         // Its own problems are reported with its file when the scene gathers its templates.
-        return entry->desc.get();
+        const TemplateDesc* t = entry->desc.get();
+        if (!t) return nullptr;
+        if (depth + t->depth > kMaxDepth) {
+            Problem(ProblemKind::BadStructure, at,
+                    "objects nested deeper than " + std::to_string(kMaxDepth) + " levels, copies of templates included ('" +
+                        name + "' is " + std::to_string(t->depth) + " levels deep)");
+            return nullptr;
+        }
+        if (!Count(t->objectCount, at)) return nullptr;
+        return t;
     }
+
+    // Adds objects to what this file creates; false (reported once) beyond the limit.
+    bool Count(size_t objects, const Loc& at) {
+        if (expanded_ + objects > ContentLimits::kMaxObjects) {
+            if (!overLimit_)
+                Problem(ProblemKind::BadStructure, at,
+                        "creates more than " + std::to_string(ContentLimits::kMaxObjects) +
+                            " objects, copies of templates expanded");
+            overLimit_ = true;
+            return false;
+        }
+        expanded_ += objects;
+        return true;
+    }
+    size_t Expanded() const { return expanded_; }
+    bool OverLimit() const { return overLimit_; }
 
     // A template named in a field: only its file has to exist now; the scene checks it when it
     // gathers its templates (templates may name each other in fields).
@@ -696,7 +716,17 @@ private:
     std::vector<std::string>& loading_;
     FileUses& uses_;
     std::vector<PendingRef> refs_;
+    size_t expanded_ = 0;
+    bool overLimit_ = false;
 };
+
+// Levels of objects in `d`, copies of templates expanded (bounded: files nest at most
+// kMaxDepth levels and a template's depth is known once it is read).
+int DepthOf(const ObjectDesc& d) {
+    int depth = d.instanceOf ? d.instanceOf->depth : 1;
+    for (const ObjectDesc& c : d.children) depth = std::max(depth, 1 + DepthOf(c));
+    return depth;
+}
 
 } // namespace
 
@@ -728,12 +758,12 @@ void ParseSceneTop(ContentLibrary& lib, const json::Node& top, const std::string
             p.Problem(ProblemKind::BadStructure, kat, "unknown key '" + key + "'; a scene takes name, objects");
         }
     }
+    out.objectCount = p.Expanded();
+    if (p.OverLimit()) return; // refused; its shape is not worth building
     std::vector<Shape> shapes;
     shapes.reserve(out.roots.size());
     for (const ObjectDesc& r : out.roots) shapes.push_back(ShapeOf(r));
     p.ResolveReferences(shapes, "scene");
-    out.objectCount = 0;
-    for (const Shape& s : shapes) out.objectCount += CountShape(s);
 }
 
 void ParseTemplateTop(ContentLibrary& lib, const json::Node& top, const std::string& name, const std::string& file,
@@ -758,6 +788,9 @@ void ParseTemplateTop(ContentLibrary& lib, const json::Node& top, const std::str
         root.members.insert(root.members.begin(), {"name", std::move(n)});
     }
     p.Object(root, out.root, "", nullptr, 0);
+    out.objectCount = std::max<size_t>(p.Expanded(), 1);
+    out.depth = DepthOf(out.root);
+    if (p.OverLimit()) return;
     std::vector<Shape> shapes{ShapeOf(out.root)};
     p.ResolveReferences(shapes, "template");
 }

@@ -1,9 +1,7 @@
 #include "platform/engine/engine.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/anim/anim_assets.h"
+#include "platform/anim/animation_set.h"
 #include "platform/anim/anim_system.h"
 #include "platform/anim/pose_clips.h"
 #include "platform/audio/audio_system.h"
@@ -11,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/content_library.h"
+#include "platform/data/content_reader.h"
 #include "platform/engine/desktop_controls.h"
 #include "platform/engine/game_settings.h"
 #include "platform/nav/nav_system.h"
@@ -29,12 +28,10 @@ namespace platform {
 namespace {
 
 LoadResult<Material> LoadMaterialFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return LoadResult<Material>::Fail("cannot be opened");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!ReadContentFile(path, text)) return LoadResult<Material>::Fail("cannot be opened");
     Material m;
-    if (!ParseMaterialJson(text.str(), path, m)) return LoadResult<Material>::Fail("is not a valid material");
+    if (!ParseMaterialJson(text, path, m)) return LoadResult<Material>::Fail("is not a valid material");
     return m;
 }
 
@@ -86,6 +83,23 @@ NavSystemSettings NavSettings(const EngineOptions& o) {
 
 } // namespace
 
+void AddEngineContentChecks(ContentLibrary& content) {
+    content.AddFileCheck("animation", [](std::string_view text, const std::string& file, ProblemList& problems) {
+        AnimationSet::FromJson(text, file, problems);
+    });
+    content.AddFileCheck("clips", [](std::string_view text, const std::string& file, ProblemList& problems) {
+        PoseClips::Parse(text, file, problems);
+    });
+    content.AddFileCheck("materials", [](std::string_view text, const std::string& file, ProblemList& problems) {
+        Material m;
+        ParseMaterialJson(text, file, m, problems);
+    });
+    content.AddFileCheck("config/settings.json",
+                         [](std::string_view text, const std::string& file, ProblemList& problems) {
+                             Settings::Parse(text, file, problems);
+                         });
+}
+
 struct Engine::Parts {
     explicit Parts(World& world, const EngineOptions& o)
         : content(o.assetsRoot),
@@ -124,6 +138,7 @@ Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
     parts_ = std::make_unique<Parts>(world, options);
     Parts& p = *parts_;
 
+    AddEngineContentChecks(p.content);
     RegisterAnimationSetLoader(p.content.Assets());
     RegisterPoseClipsLoader(p.content.Assets());
     RegisterModelLoader(p.content.Assets());

@@ -42,6 +42,11 @@ struct EngineOptions {
     bool navDiskCache = false;         // keep built navigation meshes on disk (the game; not tests)
 };
 
+/// Teaches `content` to check the engine's own content files as `velmora validate` does:
+/// animation sets (animation/), pose clips (clips/), materials (materials/) and the settings
+/// (config/settings.json).
+void AddEngineContentChecks(ContentLibrary& content);
+
 class Engine {
 public:
     Engine(World& world, const EngineOptions& options);

@@ -2,56 +2,31 @@
 
 #include "platform/render/model.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/log.h"
+#include "platform/data/content_reader.h"
 
 namespace platform {
 
-namespace {
-
-bool ReadColor(const nlohmann::json& v, Color& out) {
-    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
-    float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        c[i] = v[i].get<float>();
-    }
-    out = {c[0], c[1], c[2], c[3]};
+bool ParseMaterialJson(std::string_view text, const std::string& file, Material& out, ProblemList& problems) {
+    out = Material{};
+    ContentReader r(file, problems);
+    json::Node top;
+    if (!r.ParseText(text, top) || !r.ExpectObject(top)) return false;
+    r.CheckKeys(top, "", {"color", "emission", "texture"});
+    Material m;
+    if (const json::Node* v = top.Find("color")) r.Colour(*v, "color", m.color);
+    if (const json::Node* v = top.Find("emission")) r.Colour(*v, "emission", m.emission);
+    if (const json::Node* v = top.Find("texture")) r.Text(*v, "texture", m.textureName);
+    if (!r.Clean()) return false;
+    out = std::move(m);
     return true;
 }
 
-} // namespace
-
 bool ParseMaterialJson(std::string_view text, std::string_view file, Material& out) {
-    out = Material{};
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        LOG_ERROR("%.*s: material is not a JSON object", static_cast<int>(file.size()), file.data());
-        return false;
-    }
-    Material m;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        bool ok = true;
-        if (key == "color") ok = ReadColor(*it, m.color);
-        else if (key == "emission") ok = ReadColor(*it, m.emission);
-        else if (key == "texture") {
-            ok = it->is_string();
-            if (ok) m.textureName = it->get<std::string>();
-        } else {
-            LOG_ERROR("%.*s: material: unknown key \"%s\"", static_cast<int>(file.size()), file.data(), key.c_str());
-            return false;
-        }
-        if (!ok) {
-            LOG_ERROR("%.*s: material: field \"%s\" has the wrong form (colours are [r, g, b] or [r, g, b, a], "
-                      "the texture a name)",
-                      static_cast<int>(file.size()), file.data(), key.c_str());
-            return false;
-        }
-    }
-    out = std::move(m);
-    return true;
+    ProblemList problems;
+    const bool ok = ParseMaterialJson(text, std::string(file), out, problems);
+    for (const ContentProblem& p : problems) LOG_ERROR("%s", FormatProblem(p).c_str());
+    return ok;
 }
 
 template <class V>

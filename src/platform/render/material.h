@@ -3,9 +3,10 @@
 // sizes, mesh bounds) that the headless model needs.
 //
 // A material file is JSON:
-//   { "color": [r, g, b, a], "texture": "walls/brick", "emission": [r, g, b] }
+//   { "color": [r, g, b, a], "texture": "walls/brick", "emission": "#ff8800" }
 // every key optional (colour white, no texture, emission black; alpha 1 when
-// three numbers are given). The texture is named as the asset registry names
+// three numbers are given); colours are written as in scenes: [r, g, b],
+// [r, g, b, a] or "#rrggbb" / "#rrggbbaa". The texture is named as the asset registry names
 // it; whoever loads the file resolves it to an id.
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/data/content_problem.h"
 #include "platform/reflect/asset_ref.h"
 #include "platform/render/geometry.h"
 
@@ -26,8 +28,10 @@ struct Material {
     Color emission = Color::Black();
 };
 
-/// Parses a material file. On a fault returns false, leaves `out` at its
-/// defaults and logs one line naming `file` and the key.
+/// Parses a material file. On any fault returns false, leaves `out` at its defaults
+/// and appends every problem (file and line) to `problems`.
+bool ParseMaterialJson(std::string_view text, const std::string& file, Material& out, ProblemList& problems);
+/// The same, logging each problem as one error line.
 bool ParseMaterialJson(std::string_view text, std::string_view file, Material& out);
 
 /// The loaded render payloads by asset id, reachable as world.Service<RenderAssets>().

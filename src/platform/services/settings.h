@@ -7,10 +7,13 @@
 //
 // A missing or unreadable file gives the defaults below (empty identifiers: the
 // ad requester then loads nothing and the links open nothing) and one log line;
-// a field of the wrong type keeps its default with one line naming the file and
-// the field; unknown and missing fields are listed in one line each.
+// text that is not JSON gives every default; a field of the wrong type or out of
+// range keeps its default. Every problem is one line naming the file, line and
+// field; missing fields are listed in one line.
 #include <string>
 #include <string_view>
+
+#include "platform/data/content_problem.h"
 
 namespace platform {
 
@@ -24,8 +27,12 @@ struct Settings {
 
     /// Reads a settings file; see the header comment for what happens on bad input.
     static Settings Load(const std::string& path);
-    /// Reads settings from JSON text; `source` names it in messages.
+    /// Reads settings from JSON text; `source` names it in messages (each problem one log line).
     static Settings Parse(std::string_view json, std::string_view source);
+    /// The same, every problem (file and line) appended to `problems`; names of fields left
+    /// out go to `missing` when given (they take their defaults and are no problem).
+    static Settings Parse(std::string_view json, const std::string& source, ProblemList& problems,
+                          std::string* missing = nullptr);
 };
 
 } // namespace platform

@@ -119,15 +119,37 @@ std::string UrlOpener::Check(std::string_view url) {
         if (!HostName(host)) return "its host is not a valid host name";
         if (portAt != std::string_view::npos) {
             const std::string_view port = authority.substr(portAt + 1);
-            if (port.empty() || port.size() > 5) return "its port is not a number";
-            for (char c : port)
-                if (!Digit(c)) return "its port is not a number";
+            if (port.empty() || port.size() > 5) return "its port is not a number from 1 to 65535";
+            long number = 0;
+            for (char c : port) {
+                if (!Digit(c)) return "its port is not a number from 1 to 65535";
+                number = number * 10 + (c - '0');
+            }
+            if (number < 1 || number > 65535) return "its port is not a number from 1 to 65535";
         }
         return {};
     }
     if (scheme == "mailto") {
-        const std::string_view address = rest.substr(0, rest.find('?'));
+        const size_t query = rest.find('?');
+        const std::string_view address = rest.substr(0, query);
         if (!MailAddress(address)) return "its recipient is not a plain e-mail address";
+        if (rest.find('#') != std::string_view::npos) return "a mail address carries no '#' part";
+        if (query == std::string_view::npos) return {};
+        // Only a subject and a body, once each: no copies to others (cc, bcc), no attachments,
+        // no headers of any other kind.
+        bool subject = false, body = false;
+        std::string_view fields = rest.substr(query + 1);
+        while (true) {
+            const size_t amp = fields.find('&');
+            const std::string_view field = fields.substr(0, amp);
+            const std::string name = Lower(field.substr(0, field.find('=')));
+            bool& seen = name == "subject" ? subject : body;
+            if ((name != "subject" && name != "body") || seen)
+                return "a mail carries only one subject and one body (no '" + Printable(name) + "' field)";
+            seen = true;
+            if (amp == std::string_view::npos) break;
+            fields = fields.substr(amp + 1);
+        }
         return {};
     }
     return "its scheme '" + Printable(scheme) + "' is not http, https or mailto";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <cstdarg>
 #include <cmath>
@@ -103,7 +104,7 @@ std::string ColumnString(sqlite3_stmt* st, int col) {
 
 // Adds one (key, type, value) row to the cache; false when the row is not one this store writes.
 bool ReadRow(sqlite3_stmt* st, Cache& cache) {
-    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return false;
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER) return false;
     const int kind = sqlite3_column_type(st, 2);
     Value& v = cache[ColumnString(st, 0)];
     switch (static_cast<Type>(sqlite3_column_int(st, 1))) {
@@ -169,8 +170,42 @@ bool PrepareFile(const std::string& path, std::string& err) {
         err = "is not a regular file";
         return false;
     }
-    chmod(path.c_str(), 0600); // tighten a file left readable by others
+    // A file reached through a link is the user's own arrangement: its mode stays. A file of
+    // ours left readable by others loses that, and nothing else (a read-only one stays so).
+    struct stat l {};
+    if (lstat(path.c_str(), &l) == 0 && S_ISREG(l.st_mode) && (l.st_mode & 077) != 0)
+        chmod(path.c_str(), l.st_mode & 0700);
     return true;
+}
+
+// The owner took write permission away from the file: the store reads it and writes nothing.
+bool MarkedReadOnly(const std::string& path) {
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode) && (s.st_mode & S_IWUSR) == 0;
+}
+
+// What keeps the store from writing, in words for the player, from the system's error.
+std::string EnvironmentReason(int code, int systemErrno) {
+    switch (systemErrno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "disk full";
+    case EROFS: return "the disk is read-only";
+    case EACCES:
+    case EPERM: return "no permission to write the save file";
+    default: break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_FULL: return "disk full";
+    case SQLITE_READONLY: return "the save file is read-only";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN: return "the save file cannot be opened for writing";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "the save file is in use by another program";
+    case SQLITE_NOMEM: return "out of memory";
+    default: return "the save file cannot be written (disk error)";
+    }
 }
 
 std::string Timestamp() {
@@ -205,28 +240,107 @@ struct Store::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     std::string path;
-    std::string notice;
+    std::string notice;        // the latest thing the player should be told ("" for none)
+    uint64_t noticeSerial = 0; // counts notices, so a front end shows each one once
     uint64_t commits = 0;
     uint64_t writeDigest = 0;
     bool fresh = false; // the file held no table yet
+    // Progress is not being saved because of the disk or the file's permissions (not its content):
+    // the file is left as it is, and writing is tried again now and then.
+    bool blocked = false;
+    bool failedSinceLastSave = false;
+    int lastCode = SQLITE_OK, lastErrno = 0;
+    std::chrono::steady_clock::time_point nextRetry{};
+    const char* vfs = nullptr; // a test file system layer; nullptr: the default one
 
     ~Impl() { Close(); }
 
+    void Tell(std::string text, log::Level level) {
+        notice = std::move(text);
+        ++noticeSerial;
+        log::WriteText(level, notice);
+    }
+
     // Opens `file` and loads it into the cache. On failure everything is closed again, the reason
-    // (to follow "store '<path>': ") is returned, and `damaged` tells whether the file itself is at fault.
+    // (to follow "store '<path>': ") is returned, and `damaged` tells whether the file's own content
+    // is at fault (header, integrity check, layout) rather than the disk or its permissions.
     std::string Attach(const char* file, bool& damaged) {
         std::string why = Check(file);
-        // Busy or out of memory says nothing about the file; anything else found while reading it does.
-        const int code = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
-        damaged = !why.empty() && code != SQLITE_BUSY && code != SQLITE_LOCKED && code != SQLITE_NOMEM;
-        if (why.empty()) why = Prepare();
+        lastCode = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+        lastErrno = db ? sqlite3_system_errno(db) : 0;
+        damaged = !why.empty() && ContentFault(lastCode & 0xff);
+        if (why.empty()) {
+            why = Prepare();
+            if (!why.empty()) {
+                lastCode = sqlite3_extended_errcode(db);
+                lastErrno = sqlite3_system_errno(db);
+            }
+        }
         if (!why.empty()) Close(false);
         return why;
     }
 
+    // A result that can only come from the bytes of the file: corruption, not a database, or a
+    // check of ours that found the content wrong (SQLite itself then reported nothing).
+    static bool ContentFault(int primary) {
+        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ||
+               primary == SQLITE_OK || primary == SQLITE_ROW || primary == SQLITE_DONE ||
+               primary == SQLITE_SCHEMA || primary == SQLITE_MISMATCH;
+    }
+
+    // Reads the values of a file that cannot be written, so the player keeps seeing their
+    // progress. Nothing is written to the file or beside it.
+    void LoadReadOnly(const std::string& file) {
+        for (const char* how : {"", "?immutable=1"}) {
+            sqlite3* ro = nullptr;
+            const std::string uri = "file:" + UriPath(file) + how;
+            if (sqlite3_open_v2(uri.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs) == SQLITE_OK) {
+                db = ro;
+                std::string why = Load();
+                db = nullptr;
+                sqlite3_close(ro);
+                if (why.empty()) return;
+                cache.clear();
+                continue;
+            }
+            sqlite3_close(ro);
+        }
+    }
+
+    static std::string UriPath(const std::string& file) {
+        std::string out;
+        for (char c : file) {
+            if (c == '%' || c == '?' || c == '#') out += Printf("%%%02X", static_cast<unsigned char>(c));
+            else out += c;
+        }
+        return out;
+    }
+
+    // While blocked: tries the file again, at most every few seconds. True once it can be written.
+    bool Retry() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextRetry) return false;
+        nextRetry = now + std::chrono::seconds(5);
+        if (MarkedReadOnly(path)) return false;
+        std::string err;
+        const fs::path dir = fs::path(path).parent_path();
+        if ((!dir.empty() && !MakeFolders(dir, err)) || !PrepareFile(path, err)) return false;
+        Cache kept = std::move(cache);
+        cache.clear();
+        bool damaged = false;
+        if (!Attach(path.c_str(), damaged).empty()) {
+            cache = std::move(kept);
+            return false;
+        }
+        blocked = false;
+        failedSinceLastSave = false;
+        Tell(Printf("store '%s': progress is being saved again", path.c_str()), log::Level::Info);
+        return true;
+    }
+
     // Reads the file without writing to it, so a file that gets moved aside is moved as it was found.
     std::string Check(const char* file) {
-        if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) != SQLITE_OK)
             return Printf("could not be opened (%s)", db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_busy_timeout(db, 2000);
         // Closing must not fold a log into a file that turns out to be unusable: both get moved aside as found.
@@ -234,7 +348,9 @@ struct Store::Impl {
 
         std::string text, err;
         auto unreadable = [&err] { return Printf("is not a readable store (%s)", err.c_str()); };
-        if (!QueryText(db, "PRAGMA quick_check", text, err)) return unreadable();
+        // The full check: the quick one passes rows stored out of key order, where a write can
+        // land and be lost again.
+        if (!QueryText(db, "PRAGMA integrity_check", text, err)) return unreadable();
         if (text != "ok") return Printf("failed its integrity check (%s)", FirstProblem(text).c_str());
         const char* columns =
             "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('kv') ORDER BY cid)";
@@ -284,20 +400,36 @@ struct Store::Impl {
         auto it = cache.find(key);
         if (it != cache.end() && Same(it->second, value)) return true;
         const int keyLen = static_cast<int>(std::min<size_t>(key.size(), 200)); // as much as a log line needs
-        if (!db) {
-            LOG_ERROR("store: key '%.*s' not saved: the store is closed", keyLen, key.data());
+        if (!db && !(blocked && Retry())) {
+            if (!blocked)
+                LOG_ERROR("store: key '%.*s' not saved: the store is closed", keyLen, key.data());
+            else if (!failedSinceLastSave) // said once: the player already has the notice
+                LOG_ERROR("store: key '%.*s' not saved: progress is not being saved (later keys are not listed)",
+                          keyLen, key.data());
+            failedSinceLastSave = true;
             return false;
         }
         int rc = BindValue(upsert, 1, key);
         if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, static_cast<int>(TypeOf(value)));
         if (rc == SQLITE_OK) rc = BindValue(upsert, 3, value);
+        errno = 0;
         if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
-        if (rc != SQLITE_DONE)
+        const int stepErrno = errno;
+        if (rc != SQLITE_DONE) {
             LOG_ERROR("store '%s': could not save key '%.*s' (%s); the previous value stays", path.c_str(), keyLen,
                       key.data(), sqlite3_errmsg(db));
+            // The player hears of it once, until a save works again.
+            if (!failedSinceLastSave && !path.empty())
+                Tell(EnvironmentReason(sqlite3_extended_errcode(db),
+                                       sqlite3_system_errno(db) ? sqlite3_system_errno(db) : stepErrno) +
+                         ": progress is not being saved",
+                     log::Level::Error);
+            failedSinceLastSave = true;
+        }
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
         if (rc != SQLITE_DONE) return false;
+        failedSinceLastSave = false;
         ++commits;
         FoldWrite(key, value);
         if (it == cache.end()) it = cache.try_emplace(std::string(key)).first;
@@ -364,28 +496,43 @@ std::string Store::ResolvePath(std::optional<std::string> cliPath) {
     return DefaultPath();
 }
 
-Store Store::Open(const std::string& path) {
+Store Store::Open(const std::string& path) { return Open(path, nullptr); }
+
+Store Store::Open(const std::string& path, const char* vfs) {
     auto impl = std::make_unique<Impl>();
     impl->path = path;
+    impl->vfs = vfs;
     const char* p = path.c_str();
     // The game runs on without saving rather than stop: the player is told, once.
     auto unsaved = [&impl](std::string text) {
-        impl->notice = std::move(text) + "; progress will not be saved this run";
-        log::WriteText(log::Level::Error, impl->notice);
+        impl->Tell(std::move(text) + "; progress will not be saved this run", log::Level::Error);
+        return Store(std::move(impl));
+    };
+    // The disk or the file's permissions stop the store, not its content: the file stays exactly
+    // where and as it is, its values are read, and saving is tried again later.
+    auto blocked = [&impl, p](const std::string& reason, const std::string& detail) {
+        impl->LoadReadOnly(impl->path);
+        impl->blocked = true;
+        impl->nextRetry = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        log::WriteText(log::Level::Error, Printf("store '%s': %s; the file is left as it is", p, detail.c_str()));
+        impl->Tell(reason + ": progress is not being saved", log::Level::Error);
         return Store(std::move(impl));
     };
 
     std::string why;
     fs::path dir = fs::path(path).parent_path();
-    if ((!dir.empty() && !MakeFolders(dir, why)) || !PrepareFile(path, why))
-        return unsaved(Printf("store '%s': %s", p, why.c_str()));
+    if ((!dir.empty() && !MakeFolders(dir, why)) || !PrepareFile(path, why)) {
+        const int e = errno;
+        return blocked(EnvironmentReason(SQLITE_CANTOPEN, e), why);
+    }
+    if (MarkedReadOnly(path)) return blocked("the save file is read-only", "the file is marked read-only");
     bool damaged = false;
     why = impl->Attach(p, damaged);
     if (why.empty()) {
         for (const char* suffix : {"-wal", "-shm"}) chmod((path + suffix).c_str(), 0600);
         return Store(std::move(impl));
     }
-    if (!damaged) return unsaved(Printf("store '%s': %s", p, why.c_str()));
+    if (!damaged) return blocked(EnvironmentReason(impl->lastCode, impl->lastErrno), why);
 
     std::string err;
     const std::string aside = MoveAside(path, err);
@@ -396,9 +543,8 @@ Store Store::Open(const std::string& path) {
     if (!fresh.empty())
         return unsaved(Printf("store '%s': %s; moved it aside to '%s', but the fresh store %s", p, why.c_str(),
                               aside.c_str(), fresh.c_str()));
-    impl->notice =
-        Printf("store '%s': %s; moved it aside to '%s' and started a fresh store", p, why.c_str(), aside.c_str());
-    log::WriteText(log::Level::Warn, impl->notice);
+    impl->Tell(Printf("store '%s': %s; moved it aside to '%s' and started a fresh store", p, why.c_str(), aside.c_str()),
+               log::Level::Warn);
     return Store(std::move(impl));
 }
 
@@ -447,6 +593,9 @@ bool Store::SetString(std::string_view key, std::string_view value) { return imp
 
 const std::string& Store::Path() const { return impl_ ? impl_->path : kEmpty; }
 const std::string& Store::ReplacedNotice() const { return impl_ ? impl_->notice : kEmpty; }
+const std::string& Store::Notice() const { return impl_ ? impl_->notice : kEmpty; }
+uint64_t Store::NoticeSerial() const { return impl_ ? impl_->noticeSerial : 0; }
+bool Store::Saving() const { return impl_ && impl_->db && !impl_->blocked; }
 uint64_t Store::CommitCount() const { return impl_ ? impl_->commits : 0; }
 
 uint64_t Store::WriteDigest() const { return impl_ ? impl_->writeDigest : 0; }

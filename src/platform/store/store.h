@@ -3,8 +3,12 @@
 //
 // Each key holds one int, float or string. Reads come from an in-memory copy;
 // every write that changes something is committed to disk before it returns,
-// so a crash or a kill loses nothing that was acknowledged. A store file that
-// can't be used is moved aside (never deleted) and a fresh one is started.
+// so a crash or a kill loses nothing that was acknowledged. A store file whose
+// content is damaged is moved aside (never deleted) and a fresh one is started.
+// A file the disk or its permissions keep from being written (disk full,
+// read-only, no permission, I/O error) is never moved: its values are read,
+// nothing is saved, the player is told why, and saving is tried again now and
+// then during the run.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,6 +30,8 @@ public:
     /// A corrupt or unreadable file is moved aside and a fresh store started: see ReplacedNotice().
     /// Cost: reads the whole file once (integrity check and load).
     static Store Open(const std::string& path);
+    /// The same through a named SQLite file system layer (tests that simulate power loss).
+    static Store Open(const std::string& path, const char* vfs);
     /// A store that lives only in memory and is gone when closed (tests, tools).
     static Store OpenInMemory();
 
@@ -57,9 +63,15 @@ public:
 
     /// The file this store was opened from; empty for an in-memory store.
     const std::string& Path() const;
-    /// Non-empty when Open() could not use the existing file: says where the old file went.
-    /// The front end shows it to the player once.
+    /// Non-empty when Open() could not use the existing file: says where the old file went, or
+    /// why progress is not being saved. The front end shows it to the player once.
     const std::string& ReplacedNotice() const;
+    /// The latest notice for the player (the one above, or one from a write that failed mid-run:
+    /// "disk full: progress is not being saved"); NoticeSerial() grows with each new one.
+    const std::string& Notice() const;
+    uint64_t NoticeSerial() const;
+    /// True while writes reach the disk.
+    bool Saving() const;
     /// Number of commits made since opening (tests and tools).
     uint64_t CommitCount() const;
     /// A digest of every change written since opening, in the order written (a recorded run's

@@ -134,6 +134,9 @@ struct InputEvent {
     Key key = Key::None;
 };
 
+// The most frames one "frames" or "seconds" step runs (about 4.6 hours of play).
+constexpr int64_t kMaxStepFrames = 1000000;
+
 class ScenarioRun {
 public:
     ScenarioRun(const std::string& file, ContentLibrary& content, const ScenarioOptions& options, std::ostream& out,
@@ -152,10 +155,13 @@ public:
         text << in.rdbuf();
         ProblemList problems;
         Node top;
-        if (!json::Parse(text.str(), file_, top, problems) || top.type != Type::Object) {
+        const bool parsed = json::Parse(text.str(), file_, top, problems);
+        if (!parsed || top.type != Type::Object || !problems.empty()) {
+            // A duplicate key is a fault of the file as in every content file: the run is refused.
             for (const ContentProblem& p : problems) out_ << FormatProblem(p) << "\n";
-            Fail("setup", problems.empty() ? "a scenario file holds one object {\"steps\": [...]}"
-                                           : "the scenario file is not valid JSON");
+            Fail("setup", !parsed           ? "the scenario file is not valid JSON"
+                          : problems.empty() ? "a scenario file holds one object {\"steps\": [...]}"
+                                             : "the scenario file has a problem (see above)");
             return;
         }
         uint64_t seed = 1;
@@ -361,12 +367,14 @@ private:
     }
 
     void RunFrames(const Node&, const Node& a) {
-        if (a.type != Type::Int || a.integer < 0) return void(Fail("expected a number of frames, got " + Text(a)));
+        if (a.type != Type::Int || a.integer < 0 || a.integer > kMaxStepFrames)
+            return void(Fail("expected a number of frames 0.." + std::to_string(kMaxStepFrames) + ", got " + Text(a)));
         for (int64_t i = 0; i < a.integer; ++i) Frame();
     }
 
     void RunSeconds(const Node&, const Node& a) {
-        if (!a.IsNumber() || a.number < 0) return void(Fail("expected a number of seconds, got " + Text(a)));
+        if (!a.IsNumber() || !(a.number >= 0 && a.number <= kMaxStepFrames / 60.0))
+            return void(Fail("expected a number of seconds 0.." + std::to_string(kMaxStepFrames / 60) + ", got " + Text(a)));
         const long frames = static_cast<long>(std::ceil(a.number * 60.0 - 1e-6));
         for (long i = 0; i < frames; ++i) Frame();
     }
@@ -388,6 +396,7 @@ private:
         if (a.type == Type::String) {
             scenes_->LoadSceneNow(a.text);
         } else if (a.type == Type::Int) {
+            if (a.integer < 0 || a.integer > INT32_MAX) return Fail("expected a build index from 0 to " + std::to_string(INT32_MAX) + ", got " + Text(a));
             scenes_->LoadSceneNow(static_cast<int>(a.integer));
         } else if (a.type == Type::Object) {
             // "buildIndex" is the runner's: the scene is read without it.
@@ -642,10 +651,11 @@ private:
             if (n.type == Type::Bool) return out = n.boolean, true;
             break;
         case FieldKind::Int:
-            if (n.type == Type::Int) return out = static_cast<int32_t>(n.integer), true;
+            if (n.type == Type::Int && n.integer >= INT32_MIN && n.integer <= INT32_MAX)
+                return out = static_cast<int32_t>(n.integer), true;
             break;
         case FieldKind::Float:
-            if (n.IsNumber()) return out = static_cast<float>(n.number), true;
+            if (n.IsNumber() && std::isfinite(static_cast<float>(n.number))) return out = static_cast<float>(n.number), true;
             break;
         case FieldKind::String:
             if (n.type == Type::String) return out = n.text, true;
@@ -734,7 +744,7 @@ private:
         for (const auto& [key, v] : a.members) {
             if (v.type == Type::Int && v.integer >= INT32_MIN && v.integer <= INT32_MAX)
                 store_->SetInt(key, static_cast<int>(v.integer));
-            else if (v.type == Type::Float)
+            else if (v.type == Type::Float && std::isfinite(static_cast<float>(v.number)))
                 store_->SetFloat(key, static_cast<float>(v.number));
             else if (v.type == Type::String)
                 store_->SetString(key, v.text);
