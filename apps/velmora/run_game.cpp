@@ -71,6 +71,8 @@ bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
     char* end = nullptr;
     long index = std::strtol(s.c_str(), &end, 10);
     if (!s.empty() && *end == '\0') return scenes.LoadSceneNow(static_cast<int>(index));
+    // Scenes outside the build order (the effects showcase) are entered by their file's name.
+    if (scenes.IndexOf(s) < 0) return scenes.LoadStandaloneSceneNow(s);
     return scenes.LoadSceneNow(s);
 }
 
