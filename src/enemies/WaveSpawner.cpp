@@ -66,32 +66,32 @@ bool WaveSpawner::SetUpHolds() {
     SpawnSlots s = Slots();
     const std::string tag = rules_->spawnTag;
     if (s.spawnObjects.empty()) {
-        Report(kNoPoints, "spawnObjects", "found no object tagged '" + tag + "'; the spawner stays idle");
+        Report("noPoints", "spawnObjects", "found no object tagged '" + tag + "'; the spawner stays idle");
         return false;
     }
     if (rules_->givesWayNearPlayer && s.spawnObjects.size() < 2) {
-        Report(kOnePoint, "spawnObjects",
+        Report("onePoint", "spawnObjects",
                "found one object tagged '" + tag +
                    "'; a point near the player hands its copy to a neighbour, so two are needed; the spawner stays "
                    "idle");
         return false;
     }
     if (s.templates.empty()) {
-        Report(kNoTemplates, rules_->templatesField, "is empty; the spawner stays idle");
+        Report("noTemplates", rules_->templatesField, "is empty; the spawner stays idle");
         return false;
     }
     bool anyNavFollower = false;
     for (size_t i = 0; i < s.templates.size(); ++i) {
         const GameObject* t = s.templates[i].Get();
         if (!t) {
-            Report(kEmptyTemplate, rules_->templatesField,
+            Report("emptyTemplate", rules_->templatesField,
                    "has no template at element " + std::to_string(i) + "; the spawner stays idle");
             return false;
         }
         anyNavFollower = anyNavFollower || t->GetComponent<NavPathFollower>();
     }
     if (rules_->choice == TemplateChoice::LastToFirst && s.count > static_cast<int32_t>(s.templates.size())) {
-        Report(kCountAboveTemplates, rules_->countField,
+        Report("countAboveTemplates", rules_->countField,
                "is " + std::to_string(s.count) + ", more than the " + std::to_string(s.templates.size()) + " in " +
                    rules_->templatesField + "; the spawner stays idle");
         return false;
@@ -101,11 +101,11 @@ bool WaveSpawner::SetUpHolds() {
     if (needsPath) {
         const GameObject* path = s.paths && !s.paths->empty() ? (*s.paths)[0].Get() : nullptr;
         if (!path) {
-            Report(kNoPath, "Paths", "has no path at element 0 for the copies to walk; the spawner stays idle");
+            Report("noPath", "Paths", "has no path at element 0 for the copies to walk; the spawner stays idle");
             return false;
         }
         if (!path->GetComponent<WaypointPath>()) {
-            Report(kNoPath, "Paths",
+            Report("noPath", "Paths",
                    "element 0 ('" + path->Name() + "') carries no WaypointPath; the spawner stays idle");
             return false;
         }
@@ -118,13 +118,13 @@ bool WaveSpawner::SpawnOne(SpawnSlots& s) {
     const int templates = static_cast<int>(s.templates.size());
     const int pick = rules_->choice == TemplateChoice::LastToFirst ? s.count - 1 : Rng().Range(0, templates);
     if (pick < 0 || pick >= templates) {
-        Report(kCountAboveTemplates, rules_->countField,
+        Report("countAboveTemplates", rules_->countField,
                "is " + std::to_string(s.count) + ", which names no template; the spawner stops");
         return false;
     }
     const GameObject* original = s.templates[static_cast<size_t>(pick)].Get();
     if (!original) {
-        Report(kEmptyTemplate, rules_->templatesField,
+        Report("emptyTemplate", rules_->templatesField,
                "has no template at element " + std::to_string(pick) + "; the spawner stops");
         return false;
     }
@@ -133,7 +133,7 @@ bool WaveSpawner::SpawnOne(SpawnSlots& s) {
     const int points = static_cast<int>(s.spawnObjects.size());
     const int current = s.currentSpawnPosition;
     if (current < 0 || current >= points) {
-        Report(kBadPosition, "currentSpawnPosition",
+        Report("badPosition", "currentSpawnPosition",
                "is " + std::to_string(current) + ", outside the " + std::to_string(points) +
                    " spawn points; the spawner stops");
         return false;
@@ -148,7 +148,7 @@ bool WaveSpawner::SpawnOne(SpawnSlots& s) {
     }
     const GameObject* place = at >= 0 && at < points ? s.spawnObjects[static_cast<size_t>(at)].Get() : nullptr;
     if (!point || !place) {
-        Report(kLostPoint, "spawnObjects", "holds a spawn point that was destroyed; the spawner stops");
+        Report("lostPoint", "spawnObjects", "holds a spawn point that was destroyed; the spawner stops");
         return false;
     }
 
@@ -174,7 +174,7 @@ void WaveSpawner::GivePath(GameObject& copy, const GameObject& point, SpawnSlots
     case PathGiving::ToSplineFollowers:
         follower = copy.GetComponent<SplineFollower>();
         if (!follower) {
-            Report(kNoFollower, rules_->templatesField,
+            Report("noFollower", rules_->templatesField,
                    "holds a template ('" + copy.Name() + "') without a SplineFollower; its copies walk no path");
             return;
         }
@@ -182,7 +182,7 @@ void WaveSpawner::GivePath(GameObject& copy, const GameObject& point, SpawnSlots
     }
     const GameObject* path = s.paths && !s.paths->empty() ? (*s.paths)[0].Get() : nullptr;
     if (!path) {
-        Report(kNoPath, "Paths", "has no path at element 0; the copies walk no path");
+        Report("noPath", "Paths", "has no path at element 0; the copies walk no path");
         return;
     }
     // The path is laid out from the current spawn point, also when the copy went to its neighbour.
@@ -199,10 +199,8 @@ void WaveSpawner::Advance(SpawnSlots& s) {
         s.randomSpawnPositions ? Rng().Range(0, points - 1) : (s.currentSpawnPosition + 1) % points;
 }
 
-void WaveSpawner::Report(Fault once, const char* field, const std::string& problem) {
-    if (reported_ & once) return;
-    reported_ |= once;
-    LOG_WARN("%s on '%s': field '%s' %s", Type().name.c_str(), Object().Path().c_str(), field, problem.c_str());
+void WaveSpawner::Report(const char* kind, const char* field, const std::string& problem) {
+    GetWorld().Faults().Report(*this, field, problem, kind);
 }
 
 } // namespace game

@@ -86,16 +86,11 @@ private:
                   platform::Transform* group);
     void Advance(SpawnSlots& s);
 
-    enum Fault : uint32_t {
-        kNoPoints = 1 << 0, kOnePoint = 1 << 1, kNoTemplates = 1 << 2, kEmptyTemplate = 1 << 3,
-        kCountAboveTemplates = 1 << 4, kNoPath = 1 << 5, kPathWithoutPoints = 1 << 6, kLostPoint = 1 << 7,
-        kBadPosition = 1 << 8, kNoFollower = 1 << 9,
-    };
-    /// One log line per spawner and kind of fault: "<Member> on '<object>': field '<field>' <problem>".
-    void Report(Fault once, const char* field, const std::string& problem);
+    /// One log line per spawner, field and kind of fault (the world's set-up faults):
+    /// "<Member> on '<object>': field '<field>' <problem>".
+    void Report(const char* kind, const char* field, const std::string& problem);
 
     const SpawnRules* rules_;
-    uint32_t reported_ = 0; // Faults already logged
 };
 
 } // namespace game

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <set>
-#include <tuple>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -48,11 +46,8 @@ Store* GameStore(World& world) {
 }
 
 void SetUpFault(const Component& owner, const char* field, const char* problem) {
-    // Once per object, component type and field: a per-frame caller must not flood the log.
-    static std::set<std::tuple<uint64_t, NameId, std::string>> said;
-    if (!said.emplace(owner.Object().Serial(), owner.Type().nameId, field).second) return;
-    LOG_WARN("%s on '%s': field '%s' %s", owner.Type().name.c_str(), owner.Object().Path().c_str(), field,
-             problem);
+    // Once per object, component type and field in this world: a per-frame caller must not flood the log.
+    owner.GetWorld().Faults().Report(owner, field, problem);
 }
 
 GameObject* Required(ObjectRef ref, const Component& owner, const char* field) {

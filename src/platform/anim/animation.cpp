@@ -16,7 +16,8 @@ void Animation::Describe(TypeBuilder<Animation>& t) {
     t.Field("clips", &Animation::clips)
         .Field("clip", &Animation::clip)
         .Field("playAutomatically", &Animation::playAutomatically)
-        .Field("wrapMode", &Animation::wrapMode);
+        .Field("wrapMode", &Animation::wrapMode)
+        .Field("poses", &Animation::poses);
 }
 VELMORA_REGISTER_COMPONENT(Animation)
 

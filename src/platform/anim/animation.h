@@ -26,6 +26,7 @@ public:
     std::string clip;               // played when enabled, if playAutomatically; may be empty
     bool playAutomatically = true;
     std::string wrapMode;           // "", once, loop, pingpong, clampforever; "" keeps each clip's own
+    PoseClipsAsset poses;           // pose clips of the same names: the motion each clip shows
 
     static void Describe(TypeBuilder<Animation>& t);
 

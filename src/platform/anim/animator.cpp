@@ -13,7 +13,7 @@
 namespace platform {
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
-    t.Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+    t.Field("controller", &Animator::controller).Field("speed", &Animator::speed).Field("poses", &Animator::poses);
 }
 VELMORA_REGISTER_COMPONENT(Animator)
 
@@ -205,8 +205,7 @@ bool Animator::HasParameter(std::string_view parameter) const {
 }
 
 void Animator::WarnOnce(NameId name, const char* what) const {
-    if (std::find(warned_.begin(), warned_.end(), name) != warned_.end()) return;
-    warned_.push_back(name);
+    if (!GetWorld().Faults().First(*this, NameText(name), what)) return;
     LOG_WARN("Animator on '%s': %s '%s' in animation set '%s'; call ignored", Object().Path().c_str(), what,
              NameText(name).c_str(), set_ ? set_->Source().c_str() : "(none)");
 }

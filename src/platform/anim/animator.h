@@ -45,6 +45,7 @@ public:
     // ---- designer fields ----
     AnimationSetAsset controller; // the animation set (see FindAnimationSet in anim_assets.h)
     float speed = 1.0f;           // playback factor for every layer
+    PoseClipsAsset poses;         // the pose clips the states' "clip" names are looked up in
 
     static void Describe(TypeBuilder<Animator>& t);
 
@@ -104,7 +105,6 @@ private:
     std::shared_ptr<const AnimationSet> set_;
     std::vector<LayerState> layers_;
     std::vector<uint8_t> params_;
-    mutable std::vector<NameId> warned_; // names already complained about
     bool warnedNoSystem_ = false;
 };
 

@@ -23,6 +23,7 @@ const char* AssetRegistry::FolderOf(AssetKind kind) {
     case AssetKind::Curve: return "curves";
     case AssetKind::Mesh: return "meshes";
     case AssetKind::Font: return "fonts";
+    case AssetKind::PoseClips: return "clips";
     case AssetKind::None:
     case AssetKind::Count: break;
     }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
+#include "platform/core/indexed_list.h"
 #include "platform/core/math.h"
 #include "platform/nav/nav_crowd.h"
 
@@ -96,7 +97,7 @@ private:
     struct Run {
         State state = State::Off;
         NavSystem* system = nullptr;  // while registered with one
-        int32_t slot = -1;         // index in the system's agent list
+        ListSlot slot;         // place in the system's agent list
         AgentId id;
         bool stopped = false;
         bool hasPending = false;   // a destination given while waiting for the mesh

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
+#include "platform/core/indexed_list.h"
 #include "platform/core/math.h"
 
 namespace platform {
@@ -34,7 +35,7 @@ private:
     friend class NavSystem;
     // Per-run state: a copy (a template instantiated) starts unregistered.
     struct Run {
-        int32_t slot = -1;    // index in the system's geometry list
+        ListSlot slot;    // place in the system's geometry list
         bool warned = false;  // bad values already reported
         Run() = default;
         Run(const Run&) {}

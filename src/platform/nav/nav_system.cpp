@@ -47,30 +47,12 @@ bool IsFinite(const Mat4& m) {
 
 } // namespace
 
-template <class T>
-void NavSystem::AddTo(std::vector<T*>& list, T& c) {
-    if (c.run_.slot >= 0) return;
-    c.run_.slot = int32_t(list.size());
-    list.push_back(&c);
-}
-
-template <class T>
-bool NavSystem::RemoveFrom(std::vector<T*>& list, T& c) {
-    const int32_t i = c.run_.slot;
-    if (i < 0 || size_t(i) >= list.size() || list[size_t(i)] != &c) return false;
-    list[size_t(i)] = list.back();
-    list[size_t(i)]->run_.slot = i;
-    list.pop_back();
-    c.run_.slot = -1;
-    return true;
-}
-
 NavSystem::NavSystem(const NavSystemSettings& settings) : settings_(settings) {
     // The crowd's refusals are reported here, naming the object.
     settings_.crowd.logRefusals = false;
     settings_.memoryCacheMeshes = std::max(settings_.memoryCacheMeshes, 1);
-    agents_.reserve(256);
-    geometry_.reserve(256);
+    agents_.Reserve(256);
+    geometry_.Reserve(256);
 }
 
 NavSystem::~NavSystem() {
@@ -110,12 +92,10 @@ void NavSystem::Uninstall(World& world) {
     for (NavMeshAgent* a : agents_) {
         a->run_.state = NavMeshAgent::State::Off;
         a->run_.system = nullptr;
-        a->run_.slot = -1;
         a->run_.id = {};
     }
-    for (NavMeshGeometry* g : geometry_) g->run_.slot = -1;
-    agents_.clear();
-    geometry_.clear();
+    agents_.Clear();
+    geometry_.Clear();
     crowd_.reset();
     mesh_ = nullptr;
     dirty_ = true;
@@ -125,17 +105,16 @@ void NavSystem::Uninstall(World& world) {
 // Registration
 
 void NavSystem::Add(NavMeshGeometry& g) {
-    AddTo(geometry_, g);
+    geometry_.Add(g, g.run_.slot);
     dirty_ = true;
 }
 
 void NavSystem::Remove(NavMeshGeometry& g) {
-    if (RemoveFrom(geometry_, g)) dirty_ = true;
+    if (geometry_.Remove(g, g.run_.slot)) dirty_ = true;
 }
 
 void NavSystem::Add(NavMeshAgent& a) {
-    if (a.run_.slot >= 0) return;
-    AddTo(agents_, a);
+    if (!agents_.Add(a, a.run_.slot)) return;
     a.run_.system = this;
     a.run_.state = NavMeshAgent::State::Waiting;
     Join(a);
@@ -146,13 +125,13 @@ void NavSystem::Remove(NavMeshAgent& a) {
     a.run_.id = {};
     a.run_.state = NavMeshAgent::State::Off;
     a.run_.system = nullptr;
-    RemoveFrom(agents_, a);
+    agents_.Remove(a, a.run_.slot);
 }
 
 void NavSystem::Join(NavMeshAgent& a) {
     using State = NavMeshAgent::State;
     NavMeshAgent::Run& r = a.run_;
-    if (r.slot < 0 || r.state == State::Walking) return;
+    if (!r.slot.Listed() || r.state == State::Walking) return;
     if (dirty_) {
         r.state = State::Waiting;  // the mesh is built at the start of the next frame
         return;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/frame_system.h"
+#include "platform/core/indexed_list.h"
 #include "platform/nav/nav_crowd.h"
 #include "platform/nav/nav_mesh.h"
 
@@ -75,8 +76,8 @@ public:
     /// True from a change of the geometry until the next frame (or Refresh) has rebuilt.
     bool RebuildPending() const { return dirty_; }
     const NavSystemStats& Stats() const { return stats_; }
-    std::span<NavMeshAgent* const> Agents() const { return agents_; }
-    std::span<NavMeshGeometry* const> Geometry() const { return geometry_; }
+    std::span<NavMeshAgent* const> Agents() const { return agents_.Items(); }
+    std::span<NavMeshGeometry* const> Geometry() const { return geometry_.Items(); }
 
     /// Rebuilds now if the geometry changed (the frame does this itself at its start;
     /// call it to have the mesh before the first frame).
@@ -109,10 +110,6 @@ private:
         uint64_t lastUse = 0;
     };
 
-    template <class T>
-    static void AddTo(std::vector<T*>& list, T& c);
-    template <class T>
-    static bool RemoveFrom(std::vector<T*>& list, T& c);
     void Rebuild();
     NavMesh* FindOrBuild(const NavMeshBuilder& builder, int shapes);
     NavMesh* Remember(uint64_t hash, NavMesh mesh);
@@ -123,8 +120,8 @@ private:
 
     NavSystemSettings settings_;
     World* world_ = nullptr;
-    std::vector<NavMeshGeometry*> geometry_;
-    std::vector<NavMeshAgent*> agents_;
+    IndexedList<NavMeshGeometry> geometry_;
+    IndexedList<NavMeshAgent> agents_;
     std::vector<CachedMesh> cache_;
     uint64_t useClock_ = 0;
     NavMesh* mesh_ = nullptr;           // owned by cache_

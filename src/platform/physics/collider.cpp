@@ -39,7 +39,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 int Collider::Layer() const { return Object().Layer(); }
 
 bool Collider::InSimulation() const {
-    return link_.state == ColliderLink::State::Built && link_.activeIndex >= 0;
+    return link_.state == ColliderLink::State::Built && link_.active.Listed();
 }
 
 void Collider::OnEnable() {

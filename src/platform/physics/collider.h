@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
+#include "platform/core/indexed_list.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics_world.h"
 
@@ -37,14 +38,12 @@ private:
 
     PhysicsSystem* system = nullptr;
     int32_t slot = -1;         // names the collider in event keys; kept while it exists
-    int32_t activeIndex = -1;  // place in the system's list of enabled colliders
+    ListSlot active;           // place in the system's list of enabled colliders
     BodyId body;
     State state = State::Unbuilt;
     bool versionValid = false;
     bool queued = false;       // in the system's list of colliders to build before a cast
     bool driven = false;       // the body its rigid body simulates (else carried along)
-    bool warned = false;       // a problem was logged since the last good build
-    bool warnedDirection = false;
     bool builtTrigger = false;
     MotionType motion = MotionType::Static;
     int layer = 0;

@@ -87,8 +87,8 @@ void PhysicsSystem::Uninstall(World& world) {
     for (Rigidbody* r : rigidbodies_) r->link_ = RigidbodyLink();
     slots_.clear();
     freeSlots_.clear();
-    active_.clear();
-    rigidbodies_.clear();
+    active_.Clear();
+    rigidbodies_.Clear();
     overlaps_.clear();
     rebuilt_.clear();
     pressed_ = nullptr;
@@ -126,9 +126,7 @@ void PhysicsSystem::Add(Collider& c) {
         }
         slots_[static_cast<size_t>(l.slot)].collider = &c;
     }
-    if (l.activeIndex >= 0) return;
-    l.activeIndex = static_cast<int32_t>(active_.size());
-    active_.push_back(&c);
+    if (!active_.Add(c, l.active)) return;
     if (l.state == ColliderLink::State::Built) {
         physics_.SetEnabled(l.body, true);
         l.versionValid = false; // it may have moved while it was off
@@ -144,12 +142,7 @@ void PhysicsSystem::Queue(Collider& c) {
 
 void PhysicsSystem::Remove(Collider& c) {
     ColliderLink& l = c.link_;
-    const int32_t i = l.activeIndex;
-    if (i < 0 || static_cast<size_t>(i) >= active_.size() || active_[static_cast<size_t>(i)] != &c) return;
-    active_[static_cast<size_t>(i)] = active_.back();
-    active_[static_cast<size_t>(i)]->link_.activeIndex = i;
-    active_.pop_back();
-    l.activeIndex = -1;
+    if (!active_.Remove(c, l.active)) return;
     // Out of the casts at once; its overlaps end with exits at the next step.
     if (l.state == ColliderLink::State::Built) physics_.SetEnabled(l.body, false);
 }
@@ -183,10 +176,8 @@ void PhysicsSystem::Forget(Collider& c) {
 
 void PhysicsSystem::Add(Rigidbody& r) {
     RigidbodyLink& l = r.link_;
-    if (l.activeIndex >= 0) return;
+    if (!rigidbodies_.Add(r, l.active)) return;
     l.system = this;
-    l.activeIndex = static_cast<int32_t>(rigidbodies_.size());
-    rigidbodies_.push_back(&r);
     if (l.group == 0) {
         l.group = nextGroup_;
         nextGroup_ = nextGroup_ + 1 < kMaxBodyGroup ? nextGroup_ + 1 : 1;
@@ -196,12 +187,7 @@ void PhysicsSystem::Add(Rigidbody& r) {
 
 void PhysicsSystem::Remove(Rigidbody& r) {
     RigidbodyLink& l = r.link_;
-    const int32_t i = l.activeIndex;
-    if (i < 0 || static_cast<size_t>(i) >= rigidbodies_.size() || rigidbodies_[static_cast<size_t>(i)] != &r) return;
-    rigidbodies_[static_cast<size_t>(i)] = rigidbodies_.back();
-    rigidbodies_[static_cast<size_t>(i)]->link_.activeIndex = i;
-    rigidbodies_.pop_back();
-    l.activeIndex = -1;
+    if (!rigidbodies_.Remove(r, l.active)) return;
     l.system = nullptr;
     Reattach(r);
 }
@@ -219,7 +205,7 @@ void PhysicsSystem::Reattach(Rigidbody& r) {
         const uint64_t key = KeyOf(*c);
         Unbuild(*c);
         rebuilt_.push_back(key);
-        if (l.activeIndex >= 0) Queue(*c);
+        if (l.active.Listed()) Queue(*c);
     }
     if (r.link_.driven && r.link_.driven->link_.rigidbody.RawComponent() != &r) r.link_.driven = nullptr;
 }
@@ -235,10 +221,10 @@ BodyId PhysicsSystem::BodyOf(const Rigidbody& r) const {
 bool PhysicsSystem::Refuse(Collider& c, const char* component, const char* problem) {
     ColliderLink& l = c.link_;
     l.state = ColliderLink::State::Refused;
-    if (!l.warned)
+    // Told once until a build succeeds again.
+    if (c.GetWorld().Faults().First(c, "collider", "refused"))
         LOG_ERROR("%s on '%s': %s; collider left out of the simulation", component, c.Object().Path().c_str(),
                   problem);
-    l.warned = true;
     return false;
 }
 
@@ -287,10 +273,8 @@ void PhysicsSystem::Build(Collider& c) {
         Refuse(c, type, problem);
         return;
     }
-    if (!l.warnedDirection && c.NoteShape(problem, sizeof problem)) {
+    if (c.NoteShape(problem, sizeof problem) && c.GetWorld().Faults().First(c, "collider", "note"))
         LOG_WARN("%s on '%s': %s", type, c.Object().Path().c_str(), problem);
-        l.warnedDirection = true;
-    }
 
     MotionType motion = MotionType::Static;
     bool driven = false;
@@ -321,17 +305,17 @@ void PhysicsSystem::Build(Collider& c) {
     d.layer = l.layer;
     d.group = rb ? rb->link_.group : 0;
     d.trigger = c.isTrigger;
-    d.enabled = l.activeIndex >= 0;
+    d.enabled = l.active.Listed();
     d.useGravity = driven && rb->useGravity;
     if (driven) d.freezeRotation = rb->FrozenAxes();
     l.body = physics_.CreateBody(d);
     if (l.body.IsNull()) { // the world has said why
         l.state = ColliderLink::State::Refused;
-        l.warned = true;
+        c.GetWorld().Faults().First(c, "collider", "refused");
         return;
     }
     l.state = ColliderLink::State::Built;
-    l.warned = false;
+    c.GetWorld().Faults().Forget(c, "collider", "refused");
     l.rigidbody = rb;
     l.motion = motion;
     l.driven = driven;
@@ -339,7 +323,7 @@ void PhysicsSystem::Build(Collider& c) {
 
     RigidbodyLink& rl = rb->link_;
     rl.driven = &c;
-    rl.warnedNoCollider = false;
+    rb->GetWorld().Faults().Forget(*rb, "collider", "none");
     rl.kinematic = rb->isKinematic;
     rl.gravity = rb->useGravity;
     rl.freeze = d.freezeRotation;
@@ -425,11 +409,9 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& r) {
     RigidbodyLink& rl = r.link_;
     Collider* c = rl.driven;
     if (!c) {
-        if (!rl.warnedNoCollider && !r.Object().GetComponent<Collider>()) {
+        if (!r.Object().GetComponent<Collider>() && r.GetWorld().Faults().First(r, "collider", "none"))
             LOG_WARN("Rigidbody on '%s': no collider on its object; it is not simulated",
                      r.Object().Path().c_str());
-            rl.warnedNoCollider = true;
-        }
         return;
     }
     if (c->link_.state != ColliderLink::State::Built) return;
@@ -457,8 +439,8 @@ void PhysicsSystem::SyncRigidbody(Rigidbody& r) {
 
 void PhysicsSystem::Sync() {
     // Nothing here adds to or removes from the lists, so plain index loops hold.
-    for (size_t i = 0; i < active_.size(); ++i) SyncCollider(*active_[i]);
-    for (size_t i = 0; i < rigidbodies_.size(); ++i) SyncRigidbody(*rigidbodies_[i]);
+    for (size_t i = 0; i < active_.Size(); ++i) SyncCollider(*active_[i]);
+    for (size_t i = 0; i < rigidbodies_.Size(); ++i) SyncRigidbody(*rigidbodies_[i]);
     for (Collider* c : pending_) c->link_.queued = false;
     pending_.clear();
     if (world_) syncedFrame_ = world_->GetClock().FrameCount();
@@ -471,7 +453,7 @@ void PhysicsSystem::SyncForCast() {
     for (size_t i = 0; i < pending_.size(); ++i) {
         Collider& c = *pending_[i];
         c.link_.queued = false;
-        if (c.link_.activeIndex >= 0) SyncCollider(c);
+        if (c.link_.active.Listed()) SyncCollider(c);
     }
     pending_.clear();
 }
@@ -480,7 +462,7 @@ void PhysicsSystem::SyncForCast() {
 void PhysicsSystem::PullPoses() {
     for (const BodyId body : physics_.MovedBodies()) {
         Collider* c = ColliderOf(physics_.UserKey(body));
-        if (!c || !c->link_.driven || c->link_.activeIndex < 0) continue;
+        if (!c || !c->link_.driven || !c->link_.active.Listed()) continue;
         Rigidbody* r = c->link_.rigidbody.Get();
         if (!r) continue;
         RigidbodyLink& rl = r->link_;

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/core/frame_system.h"
+#include "platform/core/indexed_list.h"
 #include "platform/core/handle.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/physics.h"
@@ -89,7 +90,7 @@ public:
     size_t RaycastAll(const RaycastOptions& options, std::vector<RaycastHit>& hits);
 
     /// Colliders enabled on active objects.
-    size_t ColliderCount() const { return active_.size(); }
+    size_t ColliderCount() const { return active_.Size(); }
     /// Bodies in the simulation, switched-off ones included (refused colliders have none).
     size_t BodyCount() const { return physics_.BodyCount(); }
     /// The object that got the last OnMouseDown and has not had its OnMouseUp yet.
@@ -144,8 +145,8 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<Collider*> active_;       // enabled on active objects
-    std::vector<Rigidbody*> rigidbodies_; // enabled on active objects
+    IndexedList<Collider> active_;        // enabled on active objects
+    IndexedList<Rigidbody> rigidbodies_;  // enabled on active objects
     std::vector<Collider*> pending_;      // enabled or rebuilt since the last full sync
     uint64_t syncedFrame_ = UINT64_MAX;   // the clock's frame count at the last full sync
     uint32_t nextGroup_ = 1;

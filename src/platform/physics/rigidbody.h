@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
+#include "platform/core/indexed_list.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics_world.h"
 
@@ -43,10 +44,9 @@ private:
     friend class Rigidbody;
 
     PhysicsSystem* system = nullptr;
-    int32_t activeIndex = -1;
+    ListSlot active;               // place in the system's list of enabled bodies
     uint32_t group = 0;            // shared by the bodies of its colliders
     Collider* driven = nullptr;    // the collider whose body it simulates
-    bool warnedNoCollider = false;
     // settings as last applied to the body
     bool kinematic = false, gravity = true;
     AxisLock freeze;

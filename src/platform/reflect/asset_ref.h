@@ -1,12 +1,12 @@
 #pragma once
 // Handles to content assets (sounds, sprites, textures, materials, animation
-// sets, curves, meshes) as designer fields hold them. The id indexes the asset
+// sets, curves, meshes, pose clips) as designer fields hold them. The id indexes the asset
 // registry of the data module; 0 is "none".
 #include <cstdint>
 
 namespace platform {
 
-enum class AssetKind : uint8_t { None, Sound, Sprite, Texture, Material, AnimationSet, Curve, Mesh, Font, Count };
+enum class AssetKind : uint8_t { None, Sound, Sprite, Texture, Material, AnimationSet, Curve, Mesh, Font, PoseClips, Count };
 
 const char* AssetKindName(AssetKind kind);
 
@@ -25,5 +25,7 @@ using MaterialAsset = Asset<AssetKind::Material>;
 using AnimationSetAsset = Asset<AssetKind::AnimationSet>;
 using CurveAsset = Asset<AssetKind::Curve>;
 using MeshAsset = Asset<AssetKind::Mesh>;
+/// A file of pose clips (keyframed bone motion) under assets/clips/.
+using PoseClipsAsset = Asset<AssetKind::PoseClips>;
 
 } // namespace platform

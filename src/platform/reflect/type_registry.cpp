@@ -104,6 +104,7 @@ const char* AssetKindName(AssetKind kind) {
     case AssetKind::Curve: return "curve";
     case AssetKind::Mesh: return "mesh";
     case AssetKind::Font: return "font";
+    case AssetKind::PoseClips: return "pose clips";
     case AssetKind::Count: break;
     }
     return "?";

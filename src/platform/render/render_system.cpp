@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include "platform/core/log.h"
+#include "platform/render/blob_shadow.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -31,6 +32,7 @@ void RenderSystem::AdoptExisting(World& world) {
         else if (auto* light = dynamic_cast<Light*>(&c)) Add(*light);
         else if (auto* r = dynamic_cast<Renderer*>(&c)) Add(*r);
         else if (auto* p = dynamic_cast<ParticleSystem*>(&c)) Add(*p);
+        else if (auto* s = dynamic_cast<BlobShadow*>(&c)) Add(*s);
     });
 }
 
@@ -42,6 +44,7 @@ void RenderSystem::Uninstall(World& world) {
     Unlink(lights_);
     Unlink(renderers_);
     Unlink(particles_);
+    Unlink(shadows_);
 }
 
 template <class T>
@@ -75,6 +78,8 @@ void RenderSystem::Add(Renderer& r) { AddTo(renderers_, r); }
 void RenderSystem::Remove(Renderer& r) { RemoveFrom(renderers_, r); }
 void RenderSystem::Add(ParticleSystem& p) { AddTo(particles_, p); }
 void RenderSystem::Remove(ParticleSystem& p) { RemoveFrom(particles_, p); }
+void RenderSystem::Add(BlobShadow& s) { AddTo(shadows_, s); }
+void RenderSystem::Remove(BlobShadow& s) { RemoveFrom(shadows_, s); }
 
 void RenderSystem::RefreshVisibility(World&) {
     frusta_.clear(); // keeps its capacity: no allocation once the camera count settled

@@ -18,6 +18,7 @@
 namespace platform {
 
 class Camera;
+class BlobShadow;
 class Light;
 class RenderSystem;
 struct Frustum;
@@ -60,6 +61,7 @@ public:
     std::span<Light* const> Lights() const { return lights_; }
     std::span<Renderer* const> Renderers() const { return renderers_; }
     std::span<ParticleSystem* const> ParticleSystems() const { return particles_; }
+    std::span<BlobShadow* const> Shadows() const { return shadows_; }
 
     /// Recomputes every renderer's visibility against every enabled camera now
     /// (the system does it once per frame, after LateUpdate; tests may call it).
@@ -78,6 +80,8 @@ public:
     void Remove(Renderer& r);
     void Add(ParticleSystem& p);
     void Remove(ParticleSystem& p);
+    void Add(BlobShadow& s);
+    void Remove(BlobShadow& s);
 
 private:
     template <class T>
@@ -93,6 +97,7 @@ private:
     std::vector<Light*> lights_;
     std::vector<Renderer*> renderers_;
     std::vector<ParticleSystem*> particles_;
+    std::vector<BlobShadow*> shadows_;
     std::vector<Frustum> frusta_; // scratch of the visibility pass
     std::vector<uint32_t> masks_;
 };

@@ -6,7 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/ui/ui_list_slot.h"
+#include "platform/core/indexed_list.h"
 
 namespace platform {
 
@@ -28,7 +28,7 @@ public:
     float scaleFactor = 1.0f;   // for kConstantPixelSize
     int32_t sortingOrder = 0;   // higher draws on top
 
-    UiListSlot uiSlot;
+    ListSlot uiSlot;
 
     static void Describe(TypeBuilder<Canvas>& t);
 

@@ -22,7 +22,7 @@
 // pivot; rotation is not applied to rectangles.
 #include "platform/core/component.h"
 #include "platform/core/math.h"
-#include "platform/ui/ui_list_slot.h"
+#include "platform/core/indexed_list.h"
 #include "platform/ui/ui_rect.h"
 
 namespace platform {
@@ -46,7 +46,7 @@ public:
     Vec2 anchoredPosition{0, 0};
     Vec2 sizeDelta{100, 100};
 
-    UiListSlot uiSlot;
+    ListSlot uiSlot;
 
     static void Describe(TypeBuilder<RectTransform>& t);
 

@@ -32,46 +32,27 @@ void UiSystem::Uninstall(World& world) {
     if (world_ != &world) return;
     world.RemoveSystem(*this);
     world_ = nullptr;
-    for (Canvas* c : canvases_) c->uiSlot.index_ = -1;
-    for (RectTransform* r : rects_) r->uiSlot.index_ = -1;
-    canvases_.clear();
-    rects_.clear();
+    canvases_.Clear();
+    rects_.Clear();
     draw_.clear();
     selectables_.clear();
     pressed_ = nullptr;
 }
 
-template <class T>
-void UiSystem::AddTo(std::vector<T*>& list, T& c) {
-    if (c.uiSlot.index_ >= 0) return;
-    c.uiSlot.index_ = static_cast<int32_t>(list.size());
-    list.push_back(&c);
-}
-
-template <class T>
-void UiSystem::RemoveFrom(std::vector<T*>& list, T& c) {
-    const int32_t i = c.uiSlot.index_;
-    if (i < 0 || static_cast<size_t>(i) >= list.size() || list[i] != &c) return;
-    list[i] = list.back();
-    list[i]->uiSlot.index_ = i;
-    list.pop_back();
-    c.uiSlot.index_ = -1;
-}
-
 void UiSystem::Add(Canvas& c) {
-    AddTo(canvases_, c);
+    canvases_.Add(c, c.uiSlot);
     dirty_ = true;
 }
 void UiSystem::Remove(Canvas& c) {
-    RemoveFrom(canvases_, c);
+    canvases_.Remove(c, c.uiSlot);
     dirty_ = true;
 }
 void UiSystem::Add(RectTransform& r) {
-    AddTo(rects_, r);
+    rects_.Add(r, r.uiSlot);
     dirty_ = true;
 }
 void UiSystem::Remove(RectTransform& r) {
-    RemoveFrom(rects_, r);
+    rects_.Remove(r, r.uiSlot);
     dirty_ = true;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/frame_system.h"
+#include "platform/core/indexed_list.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/ui/gui.h"
@@ -54,8 +55,8 @@ public:
     /// The world's interface system, or nullptr when none was installed.
     static UiSystem* Of(const World& world);
 
-    std::span<Canvas* const> Canvases() const { return canvases_; }
-    std::span<RectTransform* const> Elements() const { return rects_; }
+    std::span<Canvas* const> Canvases() const { return canvases_.Items(); }
+    std::span<RectTransform* const> Elements() const { return rects_.Items(); }
 
     /// What to draw this frame, back to front (rebuilt at the end of each frame,
     /// and on demand after objects were destroyed).
@@ -91,10 +92,6 @@ public:
     void Remove(RectTransform& r);
 
 private:
-    template <class T>
-    static void AddTo(std::vector<T*>& list, T& c);
-    template <class T>
-    static void RemoveFrom(std::vector<T*>& list, T& c);
     void Rebuild();
     void Collect(const Transform& t, Vec2 areaSize, Vec2 areaPivot, Vec2 offset, Vec2 scale, float pixels,
                  Vec2 half, int32_t order);
@@ -102,9 +99,9 @@ private:
     void UpdateTints();
 
     World* world_ = nullptr;
-    std::vector<Canvas*> canvases_;
+    IndexedList<Canvas> canvases_;
     std::vector<Canvas*> sortedCanvases_; // scratch
-    std::vector<RectTransform*> rects_;
+    IndexedList<RectTransform> rects_;
     std::vector<UiDrawItem> draw_;
     std::vector<Selectable*> selectables_; // seen in the last rebuild, for tints
     bool dirty_ = true;

@@ -16,16 +16,16 @@ VELMORA_REGISTER_COMPONENT(NavPathFollower)
 
 bool NavPathFollower::Begin(const std::vector<Vec3>& points) {
     if (points.empty()) {
-        Fault(kTooFewPoints, "pathContainer", "names a path without points; the follower stands still");
+        Fault("tooFewPoints", "pathContainer", "names a path without points; the follower stands still");
         return false;
     }
     if (!std::isfinite(reachDistance) || reachDistance < 0) {
-        Fault(kBadValue, "reachDistance", "is not a distance of 0 or more (metres); the follower stands still");
+        Fault("badValue", "reachDistance", "is not a distance of 0 or more (metres); the follower stands still");
         return false;
     }
     walk_.agent = Object().GetComponent<NavMeshAgent>();
     if (!walk_.agent) {
-        Fault(kNoAgent, "pathContainer", "cannot be walked: the object carries no NavMeshAgent; it stands still");
+        Fault("noAgent", "pathContainer", "cannot be walked: the object carries no NavMeshAgent; it stands still");
         return false;
     }
     walk_.index = 0;

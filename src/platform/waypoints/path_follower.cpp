@@ -2,6 +2,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 
 namespace platform {
 
@@ -18,7 +19,7 @@ void PathFollower::StartMove() {
     Stop();
     WaypointPath* path = pathContainer.Get();
     if (!path) {
-        Fault(kNoPath, "pathContainer", "is not set (or its path was destroyed); the follower stands still");
+        Fault("noPath", "pathContainer", "is not set (or its path was destroyed); the follower stands still");
         return;
     }
     if (loopType == "none") {
@@ -26,7 +27,7 @@ void PathFollower::StartMove() {
     } else if (loopType == "pingPong") {
         run_.loop = PathLoop::PingPong;
     } else {
-        if (loopType != "loop") Fault(kBadLoop, "loopType", "is not one of \"none\", \"loop\", \"pingPong\"; it loops");
+        if (loopType != "loop") Fault("badLoop", "loopType", "is not one of \"none\", \"loop\", \"pingPong\"; it loops");
         run_.loop = PathLoop::Loop;
     }
     path->GetPoints(run_.points);
@@ -38,10 +39,8 @@ void PathFollower::Stop() {
     run_.moving = false;
 }
 
-void PathFollower::Fault(FaultBit once, const char* field, const char* problem) {
-    if (run_.faults & once) return;
-    run_.faults |= once;
-    LOG_WARN("%s on '%s': field '%s' %s", Type().name.c_str(), Object().Path().c_str(), field, problem);
+void PathFollower::Fault(const char* kind, const char* field, const char* problem) {
+    GetWorld().Faults().Report(*this, field, problem, kind);
 }
 
 } // namespace platform

@@ -55,10 +55,8 @@ protected:
     const std::vector<Vec3>& Points() const { return run_.points; }
     /// A walk that ends at its last point ("none") has got there.
     void Finished() { run_.moving = false; }
-    /// Set-up faults, each logged once per follower.
-    enum FaultBit : uint32_t { kNoPath = 1, kBadLoop = 2, kTooFewPoints = 4, kBadValue = 8, kNoAgent = 16 };
-    /// Logs, once per follower and kind of fault, that `field` `problem`.
-    void Fault(FaultBit once, const char* field, const char* problem);
+    /// Logs, once per follower, field and kind of fault (the world's set-up faults), that `field` `problem`.
+    void Fault(const char* kind, const char* field, const char* problem);
 
 private:
     // Per-run state: a copy (a template instantiated) starts fresh.
@@ -66,7 +64,6 @@ private:
         std::vector<Vec3> points;
         PathLoop loop = PathLoop::Loop;
         bool moving = false;
-        uint32_t faults = 0; // FaultBits already reported
         Run() = default;
         Run(const Run&) {}
         Run& operator=(const Run&) { return *this; }

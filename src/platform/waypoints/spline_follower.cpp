@@ -37,11 +37,11 @@ VELMORA_REGISTER_COMPONENT(SplineFollower)
 
 bool SplineFollower::Begin(const std::vector<Vec3>& points) {
     if (points.size() < 2) {
-        Fault(kTooFewPoints, "pathContainer", "names a path with fewer than two points; the follower stands still");
+        Fault("tooFewPoints", "pathContainer", "names a path with fewer than two points; the follower stands still");
         return false;
     }
     if (!std::isfinite(speed) || speed < 0) {
-        Fault(kBadValue, "speed", "is not a speed of 0 or more (metres per second); the follower stands still");
+        Fault("badValue", "speed", "is not a speed of 0 or more (metres per second); the follower stands still");
         return false;
     }
     const bool closed = Loop() == PathLoop::Loop;

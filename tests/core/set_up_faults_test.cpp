@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/world.h"
+#include "support/log_capture.h"
+
+using namespace platform;
+
+namespace {
+
+struct Spawner : Component {};
+struct Follower : Component {};
+
+// Reports what a per-frame caller would: the same fault every frame.
+void ReportFrames(Component& c, int frames) {
+    for (int i = 0; i < frames; ++i) c.GetWorld().Faults().Report(c, "target", "is not set; nothing spawns");
+}
+
+} // namespace
+
+TEST(SetUpFaults, EachWorldTellsItsOwnFaultsOnce) {
+    testing_support::LogCapture log;
+    // Two worlds in one process, one after the other and side by side: object serials
+    // restart with every world, so a process-wide record would silence the second.
+    for (int run = 0; run < 2; ++run) {
+        auto first = std::make_unique<World>();
+        World second;
+        ReportFrames(first->CreateObject("Level").AddComponent<Spawner>(), 5);
+        ReportFrames(second.CreateObject("Level").AddComponent<Spawner>(), 5);
+        EXPECT_EQ(first->Faults().Count(), 1u);
+        EXPECT_EQ(second.Faults().Count(), 1u);
+    }
+    EXPECT_EQ(log.Count("on 'Level': field 'target' is not set; nothing spawns"), 4u);
+}
+
+TEST(SetUpFaults, KeyedByObjectComponentTypeFieldAndKind) {
+    testing_support::LogCapture log;
+    World world;
+    GameObject& a = world.CreateObject("A");
+    Spawner& spawner = a.AddComponent<Spawner>();
+    Follower& follower = a.AddComponent<Follower>();
+    Spawner& other = world.CreateObject("A").AddComponent<Spawner>(); // same path, another object
+    SetUpFaults& faults = world.Faults();
+
+    EXPECT_TRUE(faults.Report(spawner, "target", "is not set"));
+    EXPECT_FALSE(faults.Report(spawner, "target", "is not set"));
+    EXPECT_FALSE(faults.Report(spawner, "target", "is told in other words")) << "one line per field";
+    EXPECT_TRUE(faults.Report(follower, "target", "is not set")) << "another component type";
+    EXPECT_TRUE(faults.Report(other, "target", "is not set")) << "another object";
+    EXPECT_TRUE(faults.Report(spawner, "paths", "is empty"));
+    EXPECT_TRUE(faults.Report(spawner, "paths", "holds a destroyed path", "lost")) << "another kind";
+    EXPECT_FALSE(faults.Report(spawner, "paths", "holds a destroyed path", "lost"));
+    EXPECT_EQ(log.Lines(), 5u);
+    EXPECT_TRUE(faults.Said(spawner, "paths", "lost"));
+    EXPECT_FALSE(faults.Said(follower, "paths"));
+    EXPECT_FALSE(faults.Said(spawner, "never reported anywhere"));
+
+    // A fault put right and back again is told again; First leaves the wording to the caller.
+    faults.Forget(spawner, "target");
+    EXPECT_TRUE(faults.Report(spawner, "target", "is not set"));
+    EXPECT_TRUE(faults.First(spawner, "state 'Run'"));
+    EXPECT_FALSE(faults.First(spawner, "state 'Run'"));
+    EXPECT_EQ(log.Lines(), 6u);
+}
