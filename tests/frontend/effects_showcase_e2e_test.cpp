@@ -3,6 +3,8 @@
 // scene only while the debug overlay is shown.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -73,12 +75,15 @@ protected:
         }
     }
     frontend::Image Shot(const char* docsName) {
-        const std::string path = (fs::temp_directory_path() / "velmora_effects_showcase.png").string();
+        // One file per process: several checkouts may run this test at once on one machine.
+        const std::string path =
+            (fs::temp_directory_path() / ("velmora_effects_showcase_" + std::to_string(getpid()) + ".png")).string();
         EXPECT_TRUE(window_->SaveScreenshot(path));
         frontend::Image img;
         std::string error;
         EXPECT_TRUE(frontend::LoadImage(path, img, &error)) << error;
         if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/" + docsName);
+        fs::remove(path);
         return img;
     }
     // Magenta pixels in a square of `half` pixels about a point (origin bottom-left).
