@@ -18,9 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu/cmake)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 
-# Tests and the scenario runner run under the emulator; its loader and libraries are
-# the arm64 ones.
+# Tests and the scenario runner run under the emulator. They load the arm64 C library
+# of the multiarch install (/lib/ld-linux-aarch64.so.1), the one the other arm64
+# libraries were built against; the cross compiler's own copy under
+# /usr/aarch64-linux-gnu is older, and mixing the two hangs threaded programs.
 find_program(VELMORA_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${VELMORA_QEMU_AARCH64} -L /usr/aarch64-linux-gnu
-    -E LD_LIBRARY_PATH=/usr/lib/aarch64-linux-gnu:/lib/aarch64-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMORA_QEMU_AARCH64})
