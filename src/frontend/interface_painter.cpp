@@ -44,6 +44,16 @@ Vec2 RadialEdgePoint(float angle, float hw, float hh) {
     return {dx * s, dy * s};
 }
 
+// An interface image names its sprite file directly when no texture was set up for it.
+uint32_t InterfacePainter::SpriteFileTexture(platform::World& world, platform::Sprite s) {
+    if (platform::AssetRegistry* registry = world.Service<platform::AssetRegistry>()) {
+        const std::string& path = registry->PathOf(platform::AssetKind::Sprite, s.id);
+        if (!path.empty())
+            if (const GlTexture g = textures_.FromFile(path)) return g.id;
+    }
+    return textures_.White().id;
+}
+
 uint32_t InterfacePainter::TextureOf(platform::World& world, platform::Texture t) {
     if (!t) return textures_.White().id;
     if (platform::AssetRegistry* registry = world.Service<platform::AssetRegistry>()) {
@@ -72,7 +82,7 @@ void InterfacePainter::Draw(platform::World& world, const SurfaceSize& surface) 
             if (auto* image = dynamic_cast<platform::Image*>(g))
                 DrawImage(world, dl, *image, item.rect);
             else if (auto* text = dynamic_cast<platform::Text*>(g))
-                DrawText(dl, *text, item.rect);
+                DrawText(dl, *text, item.rect, item.scale);
         }
         DrawGuiCommands(world, dl);
     }
@@ -88,7 +98,7 @@ void InterfacePainter::DrawImage(platform::World& world, ImDrawList& dl, const p
     if (image.sprite)
         if (const platform::RenderAssets* assets = world.Service<platform::RenderAssets>())
             tex = assets->SpriteTexture(image.sprite);
-    const ImTextureID id = TexId(TextureOf(world, tex));
+    const ImTextureID id = TexId(tex || !image.sprite ? TextureOf(world, tex) : SpriteFileTexture(world, image.sprite));
     const ImU32 col = ToImColor(c);
     const float fill = image.FillAmount();
     const bool fromEnd = image.fillOrigin == platform::Image::kOriginEnd;
@@ -203,13 +213,17 @@ void InterfacePainter::AlignedText(ImDrawList& dl, float pixels, int alignment, 
     }
 }
 
-void InterfacePainter::DrawText(ImDrawList& dl, const platform::Text& text, const platform::Rect& r) {
+void InterfacePainter::DrawText(ImDrawList& dl, const platform::Text& text, const platform::Rect& r,
+                                float elementScale) {
     const Color c = text.DrawColor();
     if (c.a <= 0.0f || text.text.empty()) return;
-    float scale = 1.0f;
+    float scale = elementScale;
     if (const auto* rt = text.Object().GetComponent<platform::RectTransform>())
-        if (const platform::Canvas* canvas = rt->GetCanvas()) scale = canvas->ScaleFactor();
-    const float pixels = std::max(float(text.fontSize > 0 ? text.fontSize : 14) * scale, 4.0f);
+        if (const platform::Canvas* canvas = rt->GetCanvas()) scale *= canvas->ScaleFactor();
+    // Text scaled below a readable size (an element scaling in or out) is left out until it grows.
+    const float wanted = float(text.fontSize > 0 ? text.fontSize : 14) * scale;
+    if (elementScale < 1.0f && wanted < 4.0f) return;
+    const float pixels = std::max(wanted, 4.0f);
     float x0, y0, x1, y1;
     ToPoints(r, x0, y0, x1, y1);
     const char* b = text.text.data();

@@ -38,10 +38,11 @@ public:
 
     /// The GL texture of a texture or sprite asset (the white texel when unknown).
     uint32_t TextureOf(platform::World& world, platform::Texture t);
+    uint32_t SpriteFileTexture(platform::World& world, platform::Sprite s);
 
 private:
     void DrawImage(platform::World& world, ImDrawList& dl, const platform::Image& image, const platform::Rect& r);
-    void DrawText(ImDrawList& dl, const platform::Text& text, const platform::Rect& r);
+    void DrawText(ImDrawList& dl, const platform::Text& text, const platform::Rect& r, float elementScale = 1.0f);
     void DrawGuiCommands(platform::World& world, ImDrawList& dl);
     /// Pixel rectangle (origin bottom-left) to ImGui's points (origin top-left).
     void ToPoints(const platform::Rect& r, float& x0, float& y0, float& x1, float& y1) const;

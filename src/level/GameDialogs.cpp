@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "level/Missions.h"
 #include "level/TimeController.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/log.h"
@@ -11,12 +12,23 @@
 #include "platform/reflect/type_registry.h"
 #include "platform/render/camera.h"
 #include "platform/services/ad_requester.h"
+#include "platform/tween/tween.h"
 #include "state/GameServices.h"
 #include "state/StoredKeys.h"
 
 namespace game {
 
 using namespace platform;
+
+namespace {
+
+// The spawners are built on top of the level flow, so they are found by their registered name.
+Component* SpawnerOn(const GameObject& manager, const char* typeName) {
+    const ComponentType* type = FindComponentType(typeName);
+    return type ? manager.GetComponent(*type) : nullptr;
+}
+
+} // namespace
 
 void GameDialogs::Describe(TypeBuilder<GameDialogs>& t) {
     t.Field("success", &GameDialogs::success)
@@ -62,7 +74,11 @@ void GameDialogs::Describe(TypeBuilder<GameDialogs>& t) {
         .Method("Btn_Main", &GameDialogs::Btn_Main)
         .Method("Home", &GameDialogs::Home)
         .Method("ShowAdd", &GameDialogs::ShowAdd)
-        .Method("DisableVehControls", &GameDialogs::DisableVehControls);
+        .Method("DisableVehControls", &GameDialogs::DisableVehControls)
+        .Method("skip1", &GameDialogs::skip1)
+        .Method("skip2", &GameDialogs::skip2)
+        .Method("enableMission", &GameDialogs::enableMission)
+        .Method("Play", &GameDialogs::Play);
 }
 
 void GameDialogs::Start() {
@@ -233,6 +249,59 @@ void GameDialogs::ShowAdd() {
 }
 
 void GameDialogs::DisableVehControls(bool a) { SetActive(fighter, a); }
+
+void GameDialogs::skip1() {
+    if (Required(dailauge1, *this, "dailauge1"))
+        Tween::MoveTo(dailauge1, {.x = -810.0f, .space = Space::Self, .time = 1.5f, .easing = Ease::Linear});
+    if (Required(dialauge2, *this, "dialauge2"))
+        Tween::MoveTo(dialauge2, {.x = 0.0f, .space = Space::Self, .time = 1.5f, .delay = 0.8f,
+                                  .easing = Ease::EaseOutBounce});
+}
+
+void GameDialogs::skip2() {
+    if (Required(dialauge2, *this, "dialauge2"))
+        Tween::MoveTo(dialauge2, {.x = -810.0f, .space = Space::Self, .time = 1.5f, .easing = Ease::Linear});
+    if (Required(MD, *this, "MD"))
+        Tween::ScaleTo(MD, {.x = 1.0f, .y = 1.0f, .time = 0.5f, .delay = 1.8f, .easing = Ease::Spring,
+                            .onComplete = "enableMission", .onCompleteTarget = ObjectRef(&Object())});
+}
+
+Routine GameDialogs::enableMission() {
+    co_await WaitSeconds(0);
+    GameObject* panel = Required(MD, *this, "MD");
+    Missions* missions = panel ? panel->GetComponentInChildren<Missions>(true) : nullptr;
+    if (missions)
+        missions->SetEnabled(true);
+    else if (panel)
+        SetUpFault(*this, "MD", "carries no Missions in its hierarchy; the briefing shows no text");
+}
+
+void GameDialogs::Play() {
+    if (GameObject* v = video.Get()) GetWorld().Destroy(v);
+    // Levels without waves have no spawners on their manager; the spawners start when first enabled.
+    if (GameObject* manager = Required(gameManager, *this, "gameManager")) {
+        if (Component* enemies = SpawnerOn(*manager, "EnemySpawner")) enemies->SetEnabled(true);
+        if (isServivalMode) {
+            if (Component* allies = SpawnerOn(*manager, "PlayerSpawner"))
+                allies->SetEnabled(true);
+            else
+                SetUpFault(*this, "gameManager", "carries no PlayerSpawner for the survival level's allies");
+        }
+    }
+    SetActive(fighter, true);
+    AudioListener::volume = 1;
+    SetActive(MD, false);
+    SetActive(heathBar, true);
+    Camera* cam = Cam.Get();
+    if (!cam) SetUpFault(*this, "Cam", "is not set; the level timer cannot be switched on");
+    GameObject* f = fighter.Get();
+    Transform* target = f ? f->GetTransform().GetChild(2) : nullptr;
+    if (cam) {
+        SendMessageUpwards(cam->Object(), "SetTar", target ? Value(ObjectRef(&target->Owner())) : Value(ObjectRef()));
+        if (auto* timer = cam->Object().GetComponent<TimeController>()) timer->SetEnabled(true);
+    }
+    SetActive(joyStick, true);
+}
 
 VELMORA_REGISTER_COMPONENT(GameDialogs)
 

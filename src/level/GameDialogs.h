@@ -3,9 +3,9 @@
 // game over and pause, their buttons, the in-world buttons tapped through the
 // level camera, and the interstitial shown when a dialog opens. Success pays
 // the cash reward and records level progress in the store. The same component
-// carries the hand-over from the briefing to play and the character
-// transformation (their fields are declared here; their behaviour comes with
-// the briefing and the transformation).
+// carries the hand-over from the story dialogue and the briefing to play, and
+// the character transformation (its fields are declared here; its behaviour
+// comes with the transformation).
 //
 // Sits on the level camera's object, next to TimeController. The scene must
 // tag objects so that both "MainCamera" and "MainCamera2" carry a GameDialogs.
@@ -78,6 +78,17 @@ public:
     void Home();
     void ShowAdd();
     void DisableVehControls(bool a);
+
+    // ---- hand-over from the story dialogue and the briefing to play ----
+    /// First story panel's skip: slides it out and the second one in.
+    void skip1();
+    /// Second story panel's skip: slides it out and scales the briefing MD in.
+    void skip2();
+    /// Waits one frame, then switches on the first Missions found on MD or under it.
+    platform::Routine enableMission();
+    /// The briefing's play button: shows the character, the health bar and the stick,
+    /// starts the wave spawners and the level timer, and hides the briefing.
+    void Play();
 
 private:
     void InWorldButton(const std::string& name);

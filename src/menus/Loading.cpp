@@ -1,7 +1,9 @@
 #include "menus/Loading.h"
 
+#include <optional>
 #include <string>
 
+#include "level/AllMissionInfo.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
@@ -12,22 +14,6 @@
 namespace game {
 
 using namespace platform;
-
-namespace {
-
-// The mission tables come from the briefing's own data holder, read by field name,
-// so the loader works with whatever set of tables the scene carries.
-template <class V>
-const std::vector<V>* TableOf(const GameObject& holder, const char* field, FieldKind kind) {
-    const ComponentType* type = FindComponentType("AllMissionInfo");
-    if (!type) return nullptr;
-    const Component* c = holder.GetComponent(*type);
-    const FieldInfo* f = c ? FindField(*type, field) : nullptr;
-    if (!f || !f->isArray || f->kind != kind) return nullptr;
-    return &f->Ref<std::vector<V>>(*c);
-}
-
-} // namespace
 
 void Loading::Describe(TypeBuilder<Loading>& t) {
     t.Field("info", &Loading::info)
@@ -54,21 +40,14 @@ void Loading::LoadLevel(int32_t levelname) {
 void Loading::RecordMission(int32_t mission) {
     GameObject* holder = Required(info, *this, "info");
     if (!holder) return;
-    const auto* tasks = TableOf<std::string>(*holder, "MissionTask", FieldKind::String);
-    const auto* kills = TableOf<int32_t>(*holder, "TotalKillInMission", FieldKind::Int);
-    if (!tasks || !kills) {
-        SetUpFault(*this, "info", "carries no AllMissionInfo with MissionTask and TotalKillInMission");
+    const AllMissionInfo* tables = holder->GetComponent<AllMissionInfo>();
+    if (!tables) {
+        SetUpFault(*this, "info", "carries no AllMissionInfo; the task and enemy total are kept");
         return;
     }
-    const size_t i = static_cast<size_t>(mission - 1);
-    if (mission < 1 || i >= tasks->size() || i >= kills->size()) {
-        LOG_WARN("Loading on '%s': mission %d is outside the mission tables (%zu tasks, %zu kill counts); "
-                 "the task and enemy total are kept",
-                 Object().Path().c_str(), mission, tasks->size(), kills->size());
-        return;
-    }
-    PlayerPref::MissionTask = (*tasks)[i];
-    PlayerPref::TotalEnemy = (*kills)[i];
+    // A mission outside the tables gets an empty task (one line says so) and keeps the enemy total.
+    PlayerPref::MissionTask = tables->Entry(tables->MissionTask, "MissionTask", mission);
+    if (std::optional<int32_t> kills = tables->KillsIn(mission)) PlayerPref::TotalEnemy = *kills;
 }
 
 Routine Loading::LoadAsync(int32_t index) {

@@ -1,7 +1,7 @@
 #include "state/GameServices.h"
 
-#include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -79,13 +79,11 @@ std::string TextOf(ObjectRef element) {
 }
 
 std::string FloatText(float value) {
-    // The shortest text that reads back as the same float, as the game has always shown it.
-    char buf[32];
-    for (int precision = 1; precision <= 9; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
-        if (std::strtof(buf, nullptr) == value) break;
-    }
-    return buf;
+    // The shortest plain decimal that reads back as the same float: 150 -> "150", 0.1 -> "0.1".
+    char buf[64]; // the longest fixed form of a float (the smallest subnormal) is under 50 characters
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc()) return {};
+    return std::string(buf, end);
 }
 
 void SetActive(ObjectRef object, bool active) {

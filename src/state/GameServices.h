@@ -36,7 +36,8 @@ void ShowText(platform::ObjectRef element, std::string_view text, const platform
               const char* field);
 /// The text of the interface text on `element` ("" if none).
 std::string TextOf(platform::ObjectRef element);
-/// A float in its default text form: 150 -> "150", 2.5 -> "2.5".
+/// A float in its default text form, the shortest plain decimal that reads back the same:
+/// 150 -> "150", 149.5 -> "149.5", 0.1 -> "0.1".
 std::string FloatText(float value);
 /// Activates or deactivates `object`; an empty reference does nothing.
 void SetActive(platform::ObjectRef object, bool active);

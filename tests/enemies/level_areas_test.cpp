@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "level/LevelStart.h"
 #include "level/Target.h"
 #include "level/TimeController.h"
 #include "level/TimeManager.h"
@@ -100,6 +101,8 @@ TEST(SlowMotion, TheLevelTimerRunsSlowerByTheFactorAndThePhysicsStepShrinksWithI
         Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
         ASSERT_TRUE(engine.Scenes().LoadSceneNow("level1"));
         world.Frame(kDt);
+        // Skipped, the briefing leaves the level timer running.
+        world.FindObjectOfType<LevelStart>()->skip();
         TimeController* timer = world.FindObjectOfType<TimeController>();
         ASSERT_TRUE(timer);
         TimeManager& slow = world.CreateObject("SlowMo").AddComponent<TimeManager>();

@@ -47,7 +47,8 @@ struct Rgb {
 };
 
 fs::path FreshFolder(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / name;
+    // One folder per process: several checkouts may run this test on one machine at once.
+    const fs::path dir = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

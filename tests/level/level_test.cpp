@@ -1,11 +1,22 @@
 // Level core behaviour that scenarios cannot express: a pointer held down
-// without a new press.
+// without a new press, the briefing's clicks, the wolf's materials, the timer's
+// first text when its first frame has no Update.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "level/LevelStart.h"
+#include "level/Missions.h"
+#include "level/TimeController.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/world.h"
+#include "platform/data/asset_registry.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/scenes/scene_manager.h"
+#include "platform/ui/text.h"
+#include "state/GameServices.h"
 #include "support/log_capture.h"
 
 using namespace platform;
@@ -46,6 +57,96 @@ TEST(InWorldButtons, AHeldPointerWithoutANewPressDoesNothing) {
     input.PressPointer();
     world.Frame(1 / 60.f);
     EXPECT_EQ(engine.Scenes().CurrentIndex(), 0);
+}
+
+constexpr float kFrame = 1 / 60.f;
+
+TEST(Briefing, SceneIndexFourTypesItsSentenceInAbout3Point3SecondsWithThirtyFourClicks) {
+    testing_support::LogCapture log;
+    World world;
+    Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
+    ASSERT_TRUE(engine.Scenes().LoadSceneNow(4));
+    GameObject* panel = world.Find("Canvas/MissionBriefing");
+    ASSERT_TRUE(panel);
+    auto* missions = panel->GetComponent<game::Missions>();
+    auto* source = panel->GetComponent<AudioSource>();
+    ASSERT_TRUE(missions && source && missions->missionText);
+    auto* text = missions->missionText.Get()->GetComponent<Text>();
+    ASSERT_TRUE(text);
+
+    // A click lasts 0.05 s and letters come every 0.1 s: each click is one new voice.
+    int clicks = 0, voices = 0;
+    float firstLetter = -1, lastLetter = -1, now = 0;
+    size_t letters = 0;
+    for (int frame = 0; frame < 10 * 60; ++frame) {
+        world.Frame(kFrame);
+        now += kFrame;
+        const int v = source->VoiceCount();
+        if (v > voices) clicks += v - voices;
+        voices = v;
+        if (text->GetText().size() != letters) {
+            letters = text->GetText().size();
+            if (firstLetter < 0) firstLetter = now;
+            lastLetter = now;
+        }
+    }
+    EXPECT_EQ(text->GetText(), "kill and eat animal for survival.");
+    EXPECT_EQ(clicks, 34) << "one per letter and one when the sentence is done";
+    EXPECT_TRUE(missions->isMissionTyping);
+    EXPECT_NEAR(lastLetter - firstLetter + 0.1f, 3.3f, 2 * kFrame) << "33 letters, one every 0.1 s";
+}
+
+// Level 6's intro turns the wolf at 6.5 s; skipping before then leaves it as it was.
+TEST(Briefing, LevelSixWolfTakesItsNewMaterialsUnlessSkippedFirst) {
+    for (bool skipped : {false, true}) {
+        testing_support::LogCapture log;
+        World world;
+        Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
+        ASSERT_TRUE(engine.Scenes().LoadSceneNow("level6"));
+        GameObject* body = world.Find("Briefing/Level6/Wolf/Body");
+        GameObject* start = world.Find("Briefing/Level6");
+        ASSERT_TRUE(body && start);
+        auto* mesh = body->GetComponent<SkinnedMeshRenderer>();
+        ASSERT_TRUE(mesh);
+        const MaterialAsset fur = mesh->Material();
+        const MaterialAsset infected = start->GetComponent<game::LevelStart>()->newMaterial.at(0);
+        ASSERT_NE(fur, infected);
+
+        for (int frame = 0; frame < 3 * 60; ++frame) world.Frame(kFrame);
+        if (skipped) start->GetComponent<game::LevelStart>()->skip();
+        for (int frame = 0; frame < 5 * 60; ++frame) world.Frame(kFrame);
+        EXPECT_EQ(mesh->Material(), skipped ? fur : infected) << (skipped ? "skipped" : "not skipped");
+        EXPECT_EQ(world.Find("Briefing/Level6/Boy") != nullptr, skipped);
+    }
+}
+
+// Switches the level timer off in its own Start, which runs after the timer's: the timer's
+// first frame then has no Update, and its text is what its Start wrote.
+struct TimerStopper : Component {
+    void Start() override {
+        if (GameObject* cam = GetWorld().FindWithTag("MainCamera"))
+            if (auto* timer = cam->GetComponent<game::TimeController>()) timer->SetEnabled(false);
+    }
+};
+
+TEST(LevelTimer, ItsFirstTextIsTheSecondsInTheirDefaultTextFormWhenNoUpdateFollows) {
+    struct Case {
+        const char* scene;
+        const char* shown;
+    } cases[] = {{"level1", "150"}, {"level4", "450"}, {"level8", "850"}, {"level16", "100"}};
+    for (const Case& c : cases) {
+        testing_support::LogCapture log;
+        World world;
+        Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
+        ASSERT_TRUE(engine.Scenes().LoadSceneNow(c.scene));
+        GameObject* cam = world.FindWithTag("MainCamera");
+        auto* timer = cam ? cam->GetComponent<game::TimeController>() : nullptr;
+        ASSERT_TRUE(timer);
+        world.CreateObject("Stopper").AddComponent<TimerStopper>();
+        world.Frame(kFrame);
+        EXPECT_FALSE(timer->Enabled());
+        EXPECT_EQ(game::TextOf(timer->timeTM), c.shown) << c.scene;
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/reflect/type_registry.h"
 #include "platform/store/store.h"
+#include "state/GameServices.h"
 #include "state/PlayerPref.h"
 #include "state/StoredKeys.h"
 
@@ -52,4 +55,19 @@ TEST(PlayerPref, InitialValuesAreGameWideValues) {
     PlayerPref::MissionNo = 4;
     platform::ResetStatics();
     EXPECT_EQ(PlayerPref::MissionNo, 1);
+}
+
+TEST(FloatText, IsTheShortestPlainDecimalThatReadsBackTheSame) {
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {150, "150"},     {100, "100"},   {1000, "1000"},    {950, "950"},  {0, "0"},
+        {149.5f, "149.5"}, {0.1f, "0.1"}, {2.5f, "2.5"},     {-3, "-3"},    {1e7f, "10000000"},
+        {0.001f, "0.001"}, {16777216, "16777216"}, {1.17549435e-38f, "0.000000000000000000000000000000000000011754944"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(game::FloatText(c.value), c.text);
+        EXPECT_EQ(std::strtof(game::FloatText(c.value).c_str(), nullptr), c.value) << c.text;
+    }
 }

@@ -122,6 +122,32 @@ TEST_F(Ui, HitTestTakesTheTopmostEnabledRaycastTarget) {
     EXPECT_EQ(ui.HitTest({250, 150}), &back) << "the overlay now lies under the main canvas";
 }
 
+// A panel waiting to scale in (scale 0) shows nothing and takes no tap, its children
+// included; once scaling, its parts draw at its scale.
+TEST_F(Ui, AnElementScaledToNothingIsNeitherDrawnNorHit) {
+    Image& back = ImageAt("Back", {400, 300}, {400, 400});
+    Image& panel = ImageAt("Panel", {400, 300}, {200, 200});
+    Image& label = ImageAt("Label", {0, 0}, {100, 40}, &panel.GetTransform());
+    auto drawn = [&](const Graphic& g) -> const UiDrawItem* {
+        for (const UiDrawItem& item : ui.DrawList())
+            if (item.graphic == &g) return &item;
+        return nullptr;
+    };
+    for (Vec3 scale : {Vec3{0, 0, 1}, Vec3{0, 1, 1}, Vec3{1, 0, 1}}) {
+        panel.GetTransform().SetLocalScale(scale);
+        ui.Refresh();
+        EXPECT_EQ(drawn(panel), nullptr);
+        EXPECT_EQ(drawn(label), nullptr) << "its children go with it";
+        EXPECT_EQ(ui.HitTest({400, 300}), &back) << "a tap goes to what lies under it";
+    }
+    panel.GetTransform().SetLocalScale({0.5f, 0.25f, 1});
+    ui.Refresh();
+    ASSERT_NE(drawn(label), nullptr);
+    EXPECT_FLOAT_EQ(drawn(label)->scale, 0.25f) << "the smaller axis of its scale with its parent's";
+    EXPECT_FLOAT_EQ(drawn(back)->scale, 1.0f);
+    EXPECT_EQ(ui.HitTest({400, 300}), &label);
+}
+
 TEST_F(Ui, ButtonsCallBoundMethodsByNameWithTheirArgument) {
     GameObject& handlerObject = world.CreateObject("GameManager");
     MenuHandler& handler = handlerObject.AddComponent<MenuHandler>();

@@ -162,9 +162,10 @@ bool SceneManager::LoadStandaloneSceneNow(std::string_view name) {
 
 void SceneManager::Enter(Pending p) {
     world_.Clear();
-    SceneBuildResult built = BuildScene(world_, *p.scene, content_.Assets());
+    // The new scene's objects wake during the build: they already see its index and name.
     currentIndex_ = p.index;
     currentName_ = p.name;
+    SceneBuildResult built = BuildScene(world_, *p.scene, content_.Assets());
     ++entered_;
     LOG_INFO("Scenes: entered '%s' (index %d): %zu objects", currentName_.c_str(), currentIndex_, built.objects);
 }

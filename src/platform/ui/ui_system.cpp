@@ -1,5 +1,8 @@
 #include "platform/ui/ui_system.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
@@ -83,6 +86,9 @@ void UiSystem::Collect(const Transform& t, Vec2 areaSize, Vec2 areaPivot, Vec2 o
     const Vec3 s = t.LocalScale();
     const Vec2 nodeOffset{offset.x + scale.x * p.x, offset.y + scale.y * p.y};
     const Vec2 nodeScale{scale.x * s.x, scale.y * s.y};
+    // Scaled to nothing on an axis (a panel waiting to scale in): nothing of it shows or takes a tap.
+    if (nodeScale.x == 0 || nodeScale.y == 0) return;
+    const float drawScale = std::min(std::abs(nodeScale.x), std::abs(nodeScale.y));
     const float ax = nodeOffset.x - nodeScale.x * rt->pivot.x * size.x;
     const float bx = nodeOffset.x + nodeScale.x * (1 - rt->pivot.x) * size.x;
     const float ay = nodeOffset.y - nodeScale.y * rt->pivot.y * size.y;
@@ -93,7 +99,7 @@ void UiSystem::Collect(const Transform& t, Vec2 areaSize, Vec2 areaPivot, Vec2 o
 
     for (Component* c : o.Components()) {
         if (c == rt || !c->Alive() || !c->Enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) draw_.push_back({g, rect, order});
+        if (auto* g = dynamic_cast<Graphic*>(c)) draw_.push_back({g, rect, order, drawScale});
         else if (auto* sel = dynamic_cast<Selectable*>(c)) selectables_.push_back(sel);
     }
     for (const Transform* child : t.Children())

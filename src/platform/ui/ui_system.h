@@ -38,6 +38,7 @@ struct UiDrawItem {
     Graphic* graphic = nullptr;
     Rect rect;            // screen pixels, origin bottom-left
     int32_t canvasOrder = 0;
+    float scale = 1.0f;   // the element's scale with its parents' (the smaller axis): texts size with it
 };
 
 class UiSystem : public FrameSystem {
