@@ -17,8 +17,9 @@ bool IsContentFolder(const fs::path& dir) {
 
 } // namespace
 
-// The content folder: --assets DIR, else an assets/ folder beside the executable or above it
-// (a build tree inside the checkout), else the installed copy, else the checkout it was built from.
+// The content folder: --assets DIR, else the installed copy (PREFIX/share/velmora/assets beside
+// PREFIX/bin), else an assets/ folder beside the executable or above it (a build tree inside the
+// checkout), else the checkout it was built from.
 std::optional<std::string> FindAssets(const std::optional<std::string>& given) {
     std::error_code ec;
     if (given) {
@@ -28,13 +29,13 @@ std::optional<std::string> FindAssets(const std::optional<std::string>& given) {
     }
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "velmora" / "assets";
+        if (IsContentFolder(installed)) return installed.string();
         fs::path dir = exe.parent_path();
         for (int up = 0; up < 6 && !dir.empty(); ++up, dir = dir.parent_path()) {
             if (IsContentFolder(dir / "assets")) return (dir / "assets").string();
             if (dir == dir.parent_path()) break;
         }
-        fs::path installed = exe.parent_path().parent_path() / "share" / "velmora" / "assets";
-        if (IsContentFolder(installed)) return installed.string();
     }
 #ifdef VELMORA_SOURCE_ASSETS
     if (IsContentFolder(VELMORA_SOURCE_ASSETS)) return std::string(VELMORA_SOURCE_ASSETS);

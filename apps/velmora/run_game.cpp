@@ -77,7 +77,6 @@ bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
 }
 
 int RunHeadless(platform::World& world, platform::Engine& engine, const GameOptions& options) {
-    if (options.screenshot) LOG_WARN("velmora: --screenshot needs a window; none is written in a headless run");
     const long frames = options.frames >= 0 ? options.frames : kHeadlessDemoFrames;
     platform::Application& app = engine.Services().application;
     long ran = 0;
@@ -116,9 +115,15 @@ int RunWindowed(platform::World& world, platform::Engine& engine, frontend::Wind
 int RunGame(const Args& args) {
     GameOptions options;
     if (!ParseGameOptions(args, options)) return 2;
+    if (options.headless && options.screenshot) {
+        // A headless run draws nothing, so it would end without the picture asked for.
+        std::fprintf(stderr, "velmora: --screenshot needs a window; it cannot be taken with --headless\n");
+        return 2;
+    }
     if (options.quietFrameLog) platform::log::GetSettings().frameLines = false;
     std::optional<std::string> assets = FindAssets(options.assets);
     if (!assets) return 2;
+    LOG_INFO("velmora: content from %s", assets->c_str());
 
     platform::Store store = platform::Store::Open(platform::Store::ResolvePath(options.store));
     std::string notice = store.ReplacedNotice();
@@ -136,6 +141,11 @@ int RunGame(const Args& args) {
         windowed = window != nullptr;
     }
 #endif
+    if (!windowed && options.screenshot) {
+        std::fprintf(stderr, "velmora: --screenshot needs a window and none could be opened; nothing written\n");
+        store.Close();
+        return 2;
+    }
     int status = 0;
     {
         platform::Engine engine(world, {.assetsRoot = *assets, .store = &store, .desktopLinks = windowed, .navDiskCache = true});

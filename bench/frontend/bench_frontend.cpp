@@ -19,6 +19,7 @@
 #include "platform/render/light.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_system.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/gui.h"
@@ -244,6 +245,8 @@ void BM_BaselineHeadlessFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineHeadlessFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// state.range(0): 1 draws at the low graphics quality (render scale, fewer lights, a
+// particle budget, no fog), 0 at the high one.
 void BM_WindowedFrame1280x720(benchmark::State& state) {
     Session& s = Shared();
     if (!s.window) {
@@ -251,6 +254,8 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
         return;
     }
     Street street;
+    RenderQuality quality = state.range(0) ? RenderQuality::Low() : RenderQuality::High();
+    street.world.SetService<RenderQuality>(&quality);
     Warm(street.world, 120);
     for (int i = 0; i < 5; ++i) { // the first frames build caches
         s.window->PumpEvents(street.world.Input());
@@ -258,7 +263,7 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
         s.window->Render(street.world);
     }
     if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR"))
-        s.window->SaveScreenshot(std::string(dir) + "/benchmark_scene.png");
+        s.window->SaveScreenshot(std::string(dir) + (state.range(0) ? "/benchmark_scene_low.png" : "/benchmark_scene.png"));
     for (auto _ : state) {
         s.window->PumpEvents(street.world.Input());
         street.world.Frame(1.0f / 60.0f);
@@ -267,7 +272,7 @@ void BM_WindowedFrame1280x720(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = s.window->Stats().drawCalls;
 }
-BENCHMARK(BM_WindowedFrame1280x720)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(2.0);
+BENCHMARK(BM_WindowedFrame1280x720)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(2.0);
 
 // The fixed cost of a windowed frame: pump, one cleared camera, the interface pass, present.
 void BM_WindowedEmptyScene(benchmark::State& state) {

@@ -22,6 +22,7 @@
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 
@@ -246,6 +247,9 @@ struct SceneRenderer::Impl {
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
 
+    // What this frame may spend (the player's graphics setting).
+    platform::RenderQuality quality;
+
     // Scratch kept between frames.
     std::vector<platform::Camera*> cameras;
     std::vector<DrawItem> opaque, transparent;
@@ -433,10 +437,11 @@ void SceneRenderer::Impl::PickLights(const DrawItem&, const platform::Bounds& b)
         p.pos[3] = float(i);
         picks.push_back(p);
     }
-    if (picks.size() > size_t(kMaxPointLights)) {
-        std::nth_element(picks.begin(), picks.begin() + kMaxPointLights, picks.end(),
+    const size_t keep = size_t(std::clamp(quality.lightsPerObject, 0, kMaxPointLights));
+    if (picks.size() > keep) {
+        std::nth_element(picks.begin(), picks.begin() + ptrdiff_t(keep), picks.end(),
                          [](const LightPick& x, const LightPick& y) { return x.weight > y.weight; });
-        picks.resize(kMaxPointLights);
+        picks.resize(keep);
     }
     for (LightPick& p : picks) p.weight = p.pos[3];
 }
@@ -613,10 +618,12 @@ void SceneRenderer::Impl::CollectQuads(platform::World& world, platform::RenderS
     }
 
     // Particles: camera-facing billboards, blended additively so crowds of them glow.
+    int budget = quality.particleBudget;
     for (platform::ParticleSystem* ps : rs.ParticleSystems()) {
-        if (ps->ParticleCount() == 0) continue;
+        if (ps->ParticleCount() == 0 || budget <= 0) continue;
         StartBatch(batches, quads, textures->Disc().id, false, true);
         for (const platform::Particle& p : ps->Particles()) {
+            if (budget-- <= 0) break;
             const float half = p.size * 0.5f;
             if (platform::Dot(p.position - eye, p.position - eye) < 1e-4f) continue;
             const float fade = p.lifetime > 0 ? platform::Clamp01(1.0f - p.age / p.lifetime) : 1.0f;
@@ -686,10 +693,11 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
         }
         lights.push_back(p);
     }
-    if (lights.size() > size_t(kMaxFrameLights)) {
-        std::nth_element(lights.begin(), lights.begin() + kMaxFrameLights, lights.end(),
+    const size_t frameLights = size_t(std::clamp(quality.lightsPerCamera, 0, kMaxFrameLights));
+    if (lights.size() > frameLights) {
+        std::nth_element(lights.begin(), lights.begin() + ptrdiff_t(frameLights), lights.end(),
                          [](const LightPick& x, const LightPick& y) { return x.weight > y.weight; });
-        lights.resize(kMaxFrameLights);
+        lights.resize(frameLights);
     }
     float lightPos[kMaxFrameLights * 4] = {}, lightColor[kMaxFrameLights * 3] = {};
     for (size_t i = 0; i < lights.size(); ++i) {
@@ -719,7 +727,7 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
     }
     // A night city: things fade into the sky colour with distance.
     const float far = std::max(cam.farClipPlane, 1.0f);
-    glUniform1f(litU.fogDensity, std::clamp(2.2f / far, 0.004f, 0.05f));
+    glUniform1f(litU.fogDensity, quality.fog ? std::clamp(2.2f / far, 0.004f, 0.05f) : 0.0f);
     glUniform3f(litU.fogColor, bg.r, bg.g, bg.b);
     DrawItems(opaque, stats);
     if (!transparent.empty()) {
@@ -769,6 +777,8 @@ void SceneRenderer::Draw(platform::World& world, int width, int height, FrameSta
     platform::RenderSystem* rs = platform::RenderSystem::Of(world);
     if (!rs) return;
     Impl& m = *impl_;
+    const platform::RenderQuality* q = world.Service<platform::RenderQuality>();
+    m.quality = q ? *q : platform::RenderQuality::High();
     m.cameras.assign(rs->Cameras().begin(), rs->Cameras().end());
     // Lower depth first; equal depths keep creation order so the picture does not flicker.
     std::sort(m.cameras.begin(), m.cameras.end(), [](const platform::Camera* a, const platform::Camera* b) {

@@ -3,12 +3,16 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cmath>
 #include <iterator>
 
 #include "frontend/game_fonts.h"
 #include "frontend/window.h"
 #include "platform/core/world.h"
+#include "platform/engine/desktop_controls.h"
+#include "platform/engine/game_settings.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/services/ad_requester.h"
 #include "platform/services/exit_dialog.h"
@@ -23,6 +27,16 @@ constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowF
 const ImU32 kNight = IM_COL32(16, 18, 38, 255);
 const ImU32 kDusk = IM_COL32(92, 38, 92, 255);
 const ImU32 kAmber = IM_COL32(244, 152, 44, 255);
+const ImU32 kRing = IM_COL32(255, 214, 64, 255);
+
+// The focus ring: a bright rounded frame a little outside the button, with a dark
+// edge so it reads on light and dark buttons alike.
+void Ring(ImDrawList& dl, ImVec2 a, ImVec2 b, float dp) {
+    const float pad = 5 * dp;
+    a = ImVec2(a.x - pad, a.y - pad), b = ImVec2(b.x + pad, b.y + pad);
+    dl.AddRect(ImVec2(a.x - dp, a.y - dp), ImVec2(b.x + dp, b.y + dp), IM_COL32(0, 0, 0, 200), 8 * dp, 0, 5 * dp);
+    dl.AddRect(a, b, kRing, 7 * dp, 0, 3 * dp);
+}
 
 // A skyline of blocks along the bottom of a rectangle, with lit windows: the house ads' art.
 void Skyline(ImDrawList& dl, ImVec2 a, ImVec2 b, float unit) {
@@ -58,7 +72,9 @@ void ScreenDialogs::Draw(platform::World& world, const SurfaceSize& surface, con
     DrawBanner(world, dp);
     DrawInterstitial(world, dp);
     DrawExitDialog(world, dp);
+    DrawSettings(world, dp);
     DrawNotice(dp);
+    if (!modal_) DrawFocusRing(world, surface, dp);
     if (overlayVisible) DrawOverlay(world, stats);
 }
 
@@ -171,12 +187,106 @@ void ScreenDialogs::DrawExitDialog(platform::World& world, float dp) {
         ImGui::SameLine();
         const bool no = ImGui::Button(platform::ExitDialog::kNo, ImVec2(w, 48 * dp));
         Record(platform::ExitDialog::kNo);
+        if (const platform::DesktopControls* desk = platform::DesktopControls::Of(world)) {
+            const int f = desk->ExitDialogFocus();
+            const Drawn& d = drawn_[std::max(0, drawnCount_ - 2 + f)];
+            const float hw = w * 0.5f, hh = 24 * dp;
+            Ring(*ImGui::GetForegroundDrawList(), ImVec2(d.x - hw, d.y - hh), ImVec2(d.x + hw, d.y + hh), dp);
+        }
         if (yes) dialog->Yes();
         if (no) dialog->No();
         ImGui::SetWindowFontScale(1);
         ImGui::PopFont();
     }
     ImGui::End();
+}
+
+void ScreenDialogs::DrawSettings(platform::World& world, float dp) {
+    using platform::GameSettings;
+    GameSettings* settings = world.Service<GameSettings>();
+    if (!settings || !settings->IsOpen()) return;
+    modal_ = true;
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 150));
+    const ImVec2 size(std::min(860 * dp, io.DisplaySize.x - 16), std::min(560 * dp, io.DisplaySize.y - 16));
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(size);
+    ImGui::SetNextWindowFocus();
+    if (ImGui::Begin("##settings", nullptr, kPlain)) {
+        ImDrawList& fg = *ImGui::GetForegroundDrawList();
+        ImGui::PushFont(fonts_.ForPixels(34 * dp));
+        ImGui::SetWindowFontScale(34 * dp / ImGui::GetFontSize());
+        ImGui::TextColored(ImVec4(0.96f, 0.6f, 0.17f, 1), "SETTINGS");
+        ImGui::SetWindowFontScale(1);
+        ImGui::PopFont();
+        ImGui::PushFont(fonts_.ForPixels(20 * dp));
+        ImGui::SetWindowFontScale(20 * dp / ImGui::GetFontSize());
+        const float rowH = 38 * dp, labelW = size.x * 0.30f, controlW = size.x * 0.30f;
+        platform::PlayerSettings v = settings->Values();
+        bool changed = false;
+        std::array<char, 32> text{};
+        ImGui::BeginGroup();
+        for (int i = 0; i < GameSettings::kRows; ++i) {
+            const auto row = static_cast<GameSettings::Row>(i);
+            const std::string_view label = GameSettings::RowLabel(row);
+            ImGui::PushID(i);
+            const ImVec2 rowStart = ImGui::GetCursorScreenPos();
+            if (row == GameSettings::Row::Close) {
+                ImGui::Dummy(ImVec2(0, 6 * dp));
+                if (ImGui::Button(label.data(), ImVec2(labelW * 0.7f, rowH))) settings->Press(row);
+                Record(label.data());
+            } else {
+                ImGui::AlignTextToFramePadding();
+                ImGui::TextUnformatted(label.data(), label.data() + label.size());
+                ImGui::SameLine(labelW);
+                ImGui::SetNextItemWidth(controlW);
+                const std::string_view value = settings->RowValue(row, text);
+                int percent = 0;
+                float* volume = row == GameSettings::Row::Master    ? &v.masterVolume
+                                : row == GameSettings::Row::Music   ? &v.musicVolume
+                                : row == GameSettings::Row::Effects ? &v.effectsVolume
+                                                                    : nullptr;
+                if (volume) {
+                    percent = int(std::lround(*volume * 100));
+                    if (ImGui::SliderInt("##v", &percent, 0, 100, "%d %%")) *volume = float(percent) / 100.0f, changed = true;
+                } else if (row == GameSettings::Row::Sensitivity) {
+                    changed |= ImGui::SliderFloat("##v", &v.sensitivity, GameSettings::kMinSensitivity,
+                                                  GameSettings::kMaxSensitivity, "%.1f");
+                } else if (ImGui::Button(std::string(value).c_str(), ImVec2(controlW, 0))) {
+                    settings->Press(row);
+                    v = settings->Values();
+                }
+                Record(label.data());
+            }
+            if (settings->Focus() == row) {
+                const ImVec2 end = ImGui::GetItemRectMax();
+                Ring(fg, ImVec2(rowStart.x, rowStart.y), ImVec2(std::max(end.x, rowStart.x + labelW), end.y), dp * 0.8f);
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndGroup();
+        if (changed) settings->Set(v);
+        // The keys, beside the rows.
+        ImGui::SameLine(labelW + controlW + 48 * dp);
+        ImGui::BeginGroup();
+        ImGui::TextColored(ImVec4(0.96f, 0.6f, 0.17f, 1), "Keys");
+        for (std::string_view line : GameSettings::kKeyLines) ImGui::TextUnformatted(line.data(), line.data() + line.size());
+        ImGui::EndGroup();
+        ImGui::SetWindowFontScale(1);
+        ImGui::PopFont();
+    }
+    ImGui::End();
+}
+
+// Around the button the keyboard or controller has the focus on, in-world or interface alike.
+void ScreenDialogs::DrawFocusRing(platform::World& world, const SurfaceSize& surface, float dp) {
+    const platform::DesktopControls* desk = platform::DesktopControls::Of(world);
+    platform::Rect r;
+    if (!desk || !desk->FocusRect(r)) return;
+    // Pixels (origin bottom-left) to ImGui points (origin top-left).
+    const float sx = surface.ScaleX(), sy = surface.ScaleY(), h = float(surface.drawableHeight);
+    const ImVec2 a(r.x / sx, (h - r.YMax()) / sy), b(r.XMax() / sx, (h - r.y) / sy);
+    Ring(*ImGui::GetForegroundDrawList(), a, b, dp);
 }
 
 void ScreenDialogs::DrawNotice(float dp) {

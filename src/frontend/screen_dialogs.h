@@ -2,7 +2,8 @@
 // The ImGui windows over the game: house ads (a banner at the top left and a
 // full-screen interstitial with a close button that calls the ad requester's
 // Close), the exit confirmation (Yes quits, No closes), the notice line and
-// the debug overlay with frame time and the game-wide values.
+// the debug overlay with frame time and the game-wide values; the settings
+// screen; the focus ring of the keyboard and controller.
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,8 @@ private:
     void DrawInterstitial(platform::World& world, float dp);
     void DrawExitDialog(platform::World& world, float dp);
     void DrawNotice(float dp);
+    void DrawSettings(platform::World& world, float dp);
+    void DrawFocusRing(platform::World& world, const SurfaceSize& surface, float dp);
     void DrawOverlay(platform::World& world, const FrameStats& stats);
 
     void Record(const char* label);
@@ -49,7 +52,7 @@ private:
         const char* label;
         float x, y;
     };
-    Drawn drawn_[8] = {};
+    Drawn drawn_[16] = {};
     int drawnCount_ = 0;
     bool modal_ = false;
     std::string notice_;

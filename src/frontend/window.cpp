@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "frontend/app_icon.h"
 #include "frontend/game_fonts.h"
 #include "frontend/gl_program.h"
 #include "frontend/image_io.h"
@@ -23,6 +24,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input_state.h"
+#include "platform/render/render_quality.h"
 #include "platform/services/application.h"
 
 namespace frontend {
@@ -53,7 +55,7 @@ Key KeyFromSdl(SDL_Keycode k) {
     case SDLK_p: return Key::P;
     case SDLK_TAB: return Key::Tab;
     case SDLK_BACKQUOTE: return Key::Backquote;
-    case SDLK_LSHIFT: return Key::LeftShift;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::LeftShift;
     case SDLK_LCTRL: return Key::LeftControl;
     default: break;
     }
@@ -61,24 +63,14 @@ Key KeyFromSdl(SDL_Keycode k) {
     return Key::None;
 }
 
-// A 32 x 32 icon drawn in code: a night-blue disc with a warm ring and a "V".
+// The game's icon for the window's title bar and task switcher.
 SDL_Surface* MakeIcon() {
-    constexpr int n = 32;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    const Image icon = DrawAppIcon(32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
-    auto* px = static_cast<uint8_t*>(s->pixels);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const float fx = (float(x) + 0.5f) / n * 2 - 1, fy = (float(y) + 0.5f) / n * 2 - 1;
-            const float r = std::sqrt(fx * fx + fy * fy);
-            uint8_t* p = px + y * s->pitch + x * 4;
-            float cr = 0.08f, cg = 0.10f, cb = 0.22f, a = r < 1 ? 1.0f : 0.0f;
-            if (r > 0.82f && r < 1) cr = 0.95f, cg = 0.62f, cb = 0.20f;
-            // The V: two strokes meeting at the bottom centre.
-            const float t = (0.55f - fy) / 1.1f; // 0 at the top of the letter, 1 at the bottom
-            if (t >= 0 && t <= 1 && std::fabs(std::fabs(fx) - 0.5f * (1 - t)) < 0.12f) cr = cg = cb = 0.96f;
-            p[0] = uint8_t(cr * 255), p[1] = uint8_t(cg * 255), p[2] = uint8_t(cb * 255), p[3] = uint8_t(a * 255);
-        }
+    for (int y = 0; y < icon.height; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, icon.rgba.data() + size_t(y) * size_t(icon.width) * 4,
+                    size_t(icon.width) * 4);
     return s;
 }
 
@@ -123,6 +115,12 @@ struct Window::Impl {
     SDL_GameController* pad = nullptr;
     int cursorLocked = -1, cursorVisible = -1; // what was last applied; -1 none yet
 
+    // The scene drawn at a lower resolution (the render scale of the graphics setting),
+    // then scaled up to the window; the interface is drawn at full size on top.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    bool SceneTarget(int w, int h);
+
     ~Impl();
     SurfaceSize Size() const;
     void HandleEvent(const SDL_Event& e, platform::InputState& input, const SurfaceSize& size);
@@ -143,11 +141,15 @@ void Window::Impl::SyncApplication(platform::World& world) {
     }
     app->SetFullScreen(fullScreen);
     app->SetFocused(focused);
+    if (std::optional<std::string> notice = app->TakeNotice()) dialogs.SetNotice(std::move(*notice));
 }
 
 Window::Impl::~Impl() {
     // GL objects go while their context is still current.
     scene.reset();
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
     textures.Release();
     if (imgui) {
         ImGui_ImplOpenGL3_Shutdown();
@@ -395,8 +397,17 @@ void Window::Impl::HandleEvent(const SDL_Event& e, platform::InputState& input, 
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         Key k = Key::None;
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) k = Key::Return;
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) k = Key::Escape;
+        switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: k = Key::Return; break;
+        case SDL_CONTROLLER_BUTTON_B: k = Key::Escape; break;
+        case SDL_CONTROLLER_BUTTON_START: k = Key::Pause; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::Up; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::Down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::Left; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::Right; break;
+        default: break;
+        }
+        if (k == Key::None) break;
         if (e.type == SDL_CONTROLLERBUTTONDOWN)
             input.PressKey(k);
         else
@@ -431,6 +442,30 @@ void Window::Impl::ApplyCursor(const platform::InputState& input) {
     cursorVisible = visible;
 }
 
+bool Window::Impl::SceneTarget(int w, int h) {
+    if (sceneFbo && w == sceneW && h == sceneH) return true;
+    if (!sceneFbo) {
+        glGenFramebuffers(1, &sceneFbo);
+        glGenRenderbuffers(1, &sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        LOG_WARN("front end: no %dx%d scene target; the scene is drawn at full size", w, h);
+        return false;
+    }
+    sceneW = w, sceneH = h;
+    return true;
+}
+
 float Window::FrameSeconds() const { return impl_->frameSeconds; }
 
 void Window::Render(platform::World& world) {
@@ -442,8 +477,24 @@ void Window::Render(platform::World& world) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    m.scene->Draw(world, size.drawableWidth, size.drawableHeight, m.stats);
+    const platform::RenderQuality* quality = world.Service<platform::RenderQuality>();
+    const float scale = quality ? std::clamp(quality->renderScale, 0.25f, 1.0f) : 1.0f;
+    const int sw = std::max(1, int(float(size.drawableWidth) * scale)), sh = std::max(1, int(float(size.drawableHeight) * scale));
+    if (scale < 0.999f && m.SceneTarget(sw, sh)) {
+        // The scaled-up scene covers the whole window, so only the small target is cleared.
+        glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
+        glViewport(0, 0, sw, sh);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        m.scene->Draw(world, sw, sh, m.stats);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, size.drawableWidth, size.drawableHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        m.scene->Draw(world, size.drawableWidth, size.drawableHeight, m.stats);
+    }
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -537,5 +588,24 @@ void Window::PushClick(Vec2 pixel) {
         SDL_PushEvent(&b);
     }
 }
+
+void Window::PushKey(Key key) {
+    SDL_Keycode code = SDLK_UNKNOWN;
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_RETURN, SDLK_TAB, SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_f})
+        if (KeyFromSdl(k) == key) code = k;
+    if (code == SDLK_UNKNOWN) return;
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(impl_->window);
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    }
+}
+
+void Window::SetSize(int width, int height) { SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1)); }
+void Window::Minimise() { SDL_MinimizeWindow(impl_->window); }
+void Window::Restore() { SDL_RestoreWindow(impl_->window); }
 
 } // namespace frontend

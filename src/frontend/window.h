@@ -20,6 +20,7 @@
 #include "platform/core/math.h"
 
 namespace platform {
+enum class Key : uint8_t;
 class InputState;
 class World;
 } // namespace platform
@@ -94,6 +95,13 @@ public:
     /// Puts a press and release at a pixel (origin bottom-left) into the window's own
     /// event queue, for when the display server cannot be driven from outside.
     void PushClick(platform::Vec2 pixel);
+    /// Puts a key press and release into the window's own event queue (as PushClick).
+    void PushKey(platform::Key key);
+
+    /// The window's size in points (held to at least 1 x 1), as a player dragging its edge would.
+    void SetSize(int width, int height);
+    void Minimise();
+    void Restore();
 
 private:
     struct Impl;

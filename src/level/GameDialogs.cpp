@@ -8,6 +8,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/engine/desktop_controls.h"
 #include "platform/physics/physics.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/render/camera.h"
@@ -88,6 +89,7 @@ void GameDialogs::Start() {
 }
 
 void GameDialogs::Update() {
+    if (Input().Platform() != PlatformKind::Android && Object().CompareTag("MainCamera")) DesktopKeys();
     if (!Input().PointerDown()) return;
     Camera* cam = Cam.Get();
     if (!cam) {
@@ -100,6 +102,25 @@ void GameDialogs::Update() {
     hit = h.object;
     // Every comparison is made, in this order, as the buttons' objects may share a name.
     InWorldButton(h.object->Name());
+}
+
+// The keyboard and controller in a level (beside the phone's back key, which the
+// timer handles): Escape or Start opens the pause dialog and closes it again;
+// while nothing is open the arrow keys move the player.
+void GameDialogs::DesktopKeys() {
+    GameObject* pausedDialog = paused.Get();
+    GameObject* background = allBG.Get();
+    const bool pauseOpen = pausedDialog && pausedDialog->ActiveSelf();
+    const bool otherOpen = !pauseOpen && background && background->ActiveSelf();
+    if (Input().GetKeyDown(Key::Escape) || Input().GetKeyDown(Key::Pause)) {
+        if (pauseOpen)
+            Btn_Resume();
+        else if (!otherOpen && paused)
+            Pause();
+        return;
+    }
+    if (!pauseOpen && !otherOpen)
+        if (DesktopControls* desk = DesktopControls::Of(GetWorld())) desk->ArrowsMoveThePlayer();
 }
 
 void GameDialogs::InWorldButton(const std::string& name) {
@@ -126,7 +147,7 @@ void GameDialogs::InWorldButton(const std::string& name) {
     if (name == "Button_next") {
         AudioListener::volume = 1;
         SetActive(loading, true);
-        LoadScene(w, CurrentSceneIndex(w) + 1);
+        LoadScene(w, NextLevelIndex(w));
     }
     if (name == "Button_Exit") {
         AudioListener::volume = 1;
@@ -232,7 +253,7 @@ void GameDialogs::Btn_Restart() {
 }
 
 void GameDialogs::Btn_Next() {
-    LoadScene(GetWorld(), CurrentSceneIndex(GetWorld()) + 1);
+    LoadScene(GetWorld(), NextLevelIndex(GetWorld()));
     LOG_INFO("Application");
 }
 

@@ -92,6 +92,7 @@ public:
 
 private:
     void InWorldButton(const std::string& name);
+    void DesktopKeys();
     void StartPlayFromMainCamera();
 };
 

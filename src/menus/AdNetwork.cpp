@@ -5,6 +5,7 @@
 #include "menus/AdNetworkID_Android.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/services/application.h"
 #include "platform/services/native_bridge.h"
 #include "platform/services/platform_services.h"
 #include "platform/services/url_opener.h"
@@ -19,7 +20,11 @@ void AdNetwork::moreAppsLink(World& world) {
         LOG_WARN("AdNetwork: this run has no URL opener; the more-games page is not opened");
         return;
     }
-    opener->Open(AdNetworkID_Android::MORE_APPS_URL(world));
+    const std::string url(AdNetworkID_Android::MORE_APPS_URL(world));
+    if (opener->Open(url)) return;
+    if (Application* app = world.Service<Application>())
+        app->Notify(url.empty() ? std::string("The more-games page could not be opened: no address is set")
+                                : "The more-games page could not be opened: " + url);
 }
 
 void AdNetwork::SendFeedbackMail(World& world) {

@@ -11,6 +11,7 @@
 #include "platform/render/renderer.h"
 #include "platform/services/ad_requester.h"
 #include "platform/services/application.h"
+#include "platform/services/exit_dialog.h"
 #include "platform/services/platform_services.h"
 #include "platform/ui/ui_system.h"
 #include "state/GameServices.h"
@@ -77,6 +78,7 @@ void MainMenuButtonScript::Start() {
 void MainMenuButtonScript::Update() {
     if (Input().Platform() == PlatformKind::Android && Input().GetKeyUp(Key::Escape) && exitDialog_)
         if (NativeBridge* bridge = GetWorld().Service<NativeBridge>()) bridge->Call(exitDialog_, "ShowExitDialog");
+    if (Input().Platform() != PlatformKind::Android && Input().GetKeyDown(Key::Escape)) DesktopBack();
 
     if (!Input().PointerDown()) return;
     Camera* c = cam.Get();
@@ -126,6 +128,21 @@ void MainMenuButtonScript::Update() {
         SetActive(soundoff, false);
         SetActive(soundon, true);
         AudioListener::pause = false;
+    }
+}
+
+// Escape on the desktop: closes the information panel when it is open, else asks
+// whether to leave, as the phone's back key does.
+void MainMenuButtonScript::DesktopBack() {
+    if (GameObject* panel = tutorialdlg.Get(); panel && panel->ActiveSelf()) {
+        Press(closetutorialbutn);
+        SetActive(tutorialdlg, false);
+        ShowMenu(true);
+        return;
+    }
+    if (ExitDialog* dialog = GetWorld().Service<ExitDialog>()) {
+        dialog->Create();
+        dialog->Show();
     }
 }
 

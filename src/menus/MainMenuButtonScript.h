@@ -50,6 +50,7 @@ public:
 private:
     void Press(platform::ObjectRef button);
     void ShowMenu(bool shown);
+    void DesktopBack();
 
     platform::NativeObject exitDialog_;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/services/application.h"
 #include "platform/physics/physics.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/render/camera.h"
@@ -116,6 +117,11 @@ void excavatorselectionscript::Tapped() {
         --exnumber;
     }
     if (name == "Select" && sel) LoadScene(GetWorld(), CurrentSceneIndex(GetWorld()) + 1);
+    if (name == "Select" && !sel && exnumber >= 2 && exnumber <= 4) {
+        // A locked ride: say why nothing happens.
+        if (Application* app = GetWorld().Service<Application>())
+            app->Notify(std::string(kPriceTexts[static_cast<size_t>(exnumber - 1)]) + " needed");
+    }
     if (name == "Back") LoadScene(GetWorld(), CurrentSceneIndex(GetWorld()) - 1);
 }
 

@@ -35,6 +35,19 @@ void LoadScene(World& world, std::string_view name) {
                   name.data());
 }
 
+bool SceneExists(World& world, int index) {
+    SceneManager* scenes = world.Service<SceneManager>();
+    return scenes && !scenes->NameOf(index).empty();
+}
+
+int NextLevelIndex(World& world) {
+    constexpr int kLevelSelection = 2;
+    const int next = CurrentSceneIndex(world) + 1;
+    if (SceneExists(world, next)) return next;
+    LOG_INFO("the last level has no next one; back to the level selection");
+    return kLevelSelection;
+}
+
 Store* GameStore(World& world) {
     Store* store = world.Service<Store>();
     if (!store) {

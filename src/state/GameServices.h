@@ -22,6 +22,11 @@ int CurrentSceneIndex(platform::World& world);
 /// Loads a scene by index or name at the end of this frame; an unknown one logs and keeps the current scene.
 void LoadScene(platform::World& world, int index);
 void LoadScene(platform::World& world, std::string_view name);
+/// True when the build order has a scene at `index`.
+bool SceneExists(platform::World& world, int index);
+/// The scene after the current one, or the level selection (index 2) after the last scene:
+/// what every "next level" button loads.
+int NextLevelIndex(platform::World& world);
 
 /// The persistent store, or nullptr (with one log line) if the run has none.
 platform::Store* GameStore(platform::World& world);

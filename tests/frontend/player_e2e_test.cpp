@@ -46,7 +46,13 @@ protected:
         engine_ = std::make_unique<platform::Engine>(world_, platform::EngineOptions{.assetsRoot = VELMORA_TEST_ASSETS,
                                                                                      .store = store_.get()});
         platform::log::GetSettings().frameLines = false;
-        ASSERT_TRUE(engine_->Scenes().LoadSceneNow("level1"));
+        // Level 2 opens straight on its briefing (level 1 has story panels first); its skip and
+        // play buttons hand over to play, which shows the player.
+        ASSERT_TRUE(engine_->Scenes().LoadSceneNow("level2"));
+        Frames(5);
+        Click("Canvas/SkipLevels");
+        Frames(45);
+        Click("Canvas/MissionBriefing/Play");
         Frames(30);
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include "menus/excavatorselectionscript.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/engine/desktop_controls.h"
 #include "platform/engine/engine.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/scenes/scene_manager.h"
@@ -97,26 +98,55 @@ TEST(MainMenuLinks, MoreGamesOpensTheStorePageAndFeedbackComposesTheMail) {
 
 // The back key: on a phone the menu creates the native exit dialog at start and shows it
 // when the key is released; on a desktop it does neither. Yes then ends the run.
-TEST(MainMenuBackKey, OpensTheExitDialogOnlyOnAPhone) {
+// The phone creates its native dialog when the menu starts and shows it on the back key;
+// the desktop has no native dialog, and its Escape opens the same confirmation.
+TEST(MainMenuBackKey, OpensTheExitConfirmationOnPhoneAndDesktop) {
     testing_support::LogCapture log;
     struct Case {
         PlatformKind platform;
-        bool dialog;
+        bool createdAtStart;
     };
     for (Case c : {Case{PlatformKind::Desktop, false}, Case{PlatformKind::Android, true}}) {
         MenuRun run(c.platform);
         ASSERT_TRUE(run.engine.Scenes().LoadSceneNow("mainmenu"));
         run.Frames(1);
         ExitDialog& dialog = run.engine.Services().exitDialog;
-        EXPECT_EQ(dialog.Created(), c.dialog);
+        EXPECT_EQ(dialog.Created(), c.createdAtStart);
         EXPECT_FALSE(dialog.Visible());
         run.PressBack();
-        EXPECT_EQ(dialog.Visible(), c.dialog);
+        EXPECT_TRUE(dialog.Visible());
         EXPECT_EQ(run.engine.Scenes().CurrentIndex(), 0) << "the back key never leaves the menu";
-        if (!c.dialog) continue;
+        dialog.No();
+        EXPECT_FALSE(run.engine.Services().application.QuitRequested());
+        run.PressBack();
+        ASSERT_TRUE(dialog.Visible()) << "the confirmation opens again after No";
         dialog.Yes();
         EXPECT_TRUE(run.engine.Services().application.QuitRequested());
     }
+}
+
+// Every press on a button gives the press sound, by pointer or by key (in-world and
+// interface buttons alike); a tap beside every button gives none.
+TEST(MenuPresses, EveryPressOnAButtonSounds) {
+    testing_support::LogCapture log;
+    MenuRun run;
+    ASSERT_TRUE(run.engine.Scenes().LoadSceneNow("mainmenu"));
+    run.Frames(2);
+    const DesktopControls& desk = run.engine.Desktop();
+    run.Tap("Buttons/InfoButton");
+    EXPECT_EQ(desk.PressSounds(), 1) << "an in-world button";
+    run.Tap("TutorialPanel/CloseButton");
+    EXPECT_EQ(desk.PressSounds(), 2);
+    run.world.Input().BeginFrame();
+    run.world.Input().SetPointerPosition({640, 700}); // the sky above the title
+    run.world.Input().PressPointer();
+    run.world.Frame(kFrame);
+    run.world.Input().BeginFrame();
+    run.world.Input().ReleasePointer();
+    run.world.Frame(kFrame);
+    EXPECT_EQ(desk.PressSounds(), 2) << "a tap on nothing sounded";
+    run.Tap("QuestsButton");
+    EXPECT_EQ(desk.PressSounds(), 3) << "an interface button";
 }
 
 // The vehicle screen stores "choice" every frame; only the first write may reach the disk.

@@ -447,13 +447,20 @@ TEST(PlayerSteadyFrames, WalkingThroughALevelAllocatesNothing) {
     platform::log::GetSettings().frameLines = false; // the level timer's line
     World world;
     Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
-    ASSERT_TRUE(engine.Scenes().LoadSceneNow("level1"));
+    ASSERT_TRUE(engine.Scenes().LoadSceneNow("level2"));
+    world.Frame(kDt);
+    // The briefing's play button shows the player.
+    GameObject* cam = world.FindWithTag("MainCamera");
+    ASSERT_TRUE(cam);
+    Component* dialogs = cam->GetComponent(*platform::FindComponentType("GameDialogs"));
+    ASSERT_TRUE(dialogs && platform::CallMethod(*dialogs, "Play"));
     InputState& in = world.Input();
     in.PressKey(Key::W);
     for (int i = 0; i < 120; ++i) {
         in.BeginFrame();
         world.Frame(kDt);
     }
+    ASSERT_TRUE(world.Find("Fighter"));
     const Vec3 before = world.Find("Fighter")->GetTransform().Position();
     testing_support::StartCountingNews();
     for (int i = 0; i < 60; ++i) {

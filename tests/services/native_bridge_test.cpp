@@ -120,3 +120,26 @@ TEST_F(Bridge, EveryPartIsAWorldService) {
 }
 
 } // namespace
+
+namespace {
+
+// A feedback mail that cannot be opened (no mail program, a bad address) tells the player,
+// with the address to write to by hand; one that opens says nothing.
+TEST(FeedbackMail, AMailThatCannotBeOpenedLeavesANoticeWithTheAddress) {
+    testing_support::LogCapture log;
+    for (bool opens : {true, false}) {
+        PlatformServices services{TestSettings(), UrlOpener([opens](const std::vector<std::string>&) { return opens; })};
+        World world;
+        services.Install(world);
+        NativeObject composer = services.bridge.CallStatic(PlatformServices::kEmailComposerClass, "instance");
+        ASSERT_TRUE(services.bridge.Call(composer, "sendEmail", {"Velmora", "com.velmora", "1 , 1.0", "feedback@velmora.example"}));
+        const std::optional<std::string> notice = services.application.TakeNotice();
+        EXPECT_EQ(notice.has_value(), !opens);
+        if (notice) {
+            EXPECT_NE(notice->find("feedback@velmora.example"), std::string::npos) << *notice;
+        }
+        services.Uninstall(world);
+    }
+}
+
+} // namespace

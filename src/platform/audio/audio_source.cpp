@@ -103,6 +103,7 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
         .Field("loop", &AudioSource::loop)
         .Field("playOnAwake", &AudioSource::playOnAwake)
         .Field("mute", &AudioSource::mute)
+        .Field("music", &AudioSource::music)
         .Method("Play", &AudioSource::Play)
         .Method("Stop", &AudioSource::Stop)
         .Method("Pause", &AudioSource::Pause)

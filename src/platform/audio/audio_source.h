@@ -24,6 +24,7 @@ public:
     bool loop = false;          // Play() repeats the clip until Stop()
     bool playOnAwake = true;    // Play() each time the source is enabled (if a clip is set)
     bool mute = false;          // silent; the clip's time still runs
+    bool music = false;         // music, not an effect: the player's music volume applies, not the effects volume
 
     /// Starts `clip` from its beginning, replacing the source's previous Play() voice
     /// (one-shots go on). Clears a Pause().

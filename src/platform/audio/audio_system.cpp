@@ -139,13 +139,42 @@ VoiceId AudioSystem::Start(AudioSource& source, const ClipData& clip, bool main,
     v.used = true;
     v.main = main;
     v.draining = false;
+    v.sourceless = false;
     return {v.generation, uint16_t(slot)};
+}
+
+VoiceId AudioSystem::StartInterfaceSound(const ClipData& clip, float volumeScale, double now) {
+    const int slot = FindSlot();
+    if (slot < 0) {
+        ++dropped_;
+        return {};
+    }
+    Voice& v = voices_[size_t(slot)];
+    v.owner = nullptr;
+    v.object = nullptr;
+    v.clip = &clip;
+    v.position = 0;
+    v.lastTick = now;
+    v.drainLeft = 0;
+    v.volumeScale = Held(volumeScale, 0.0f, kMaxVolumeScale);
+    v.used = true;
+    v.main = false;
+    v.draining = false;
+    v.sourceless = true;
+    return {v.generation, uint16_t(slot)};
+}
+
+void AudioSystem::SetVolumes(float master, float music, float effects) {
+    master_ = Held(master, 0.0f, 1.0f);
+    music_ = Held(music, 0.0f, 1.0f);
+    effects_ = Held(effects, 0.0f, 1.0f);
 }
 
 void AudioSystem::Free(uint16_t slot) {
     Voice& v = voices_[slot];
     v.used = false;
     v.draining = false;
+    v.sourceless = false;
     v.owner = nullptr;
     v.object = nullptr;
     v.clip = nullptr;
@@ -197,22 +226,22 @@ void AudioSystem::AdvanceTo(double now) {
         Voice& v = voices_[i];
         if (!v.used) continue;
         const AudioSource* src = v.owner.Get();
-        if (!src) { // owner gone without its OnDisable (a world torn down): nothing to follow
+        if (!src && !v.sourceless) { // owner gone without its OnDisable (a world torn down): nothing to follow
             Free(uint16_t(i));
             continue;
         }
         const double dt = std::max(0.0, now - v.lastTick);
         v.lastTick = now;
-        if (held || src->IsPaused()) continue;
+        if (held || (src && src->IsPaused())) continue;
         if (v.draining) {
             v.drainLeft -= dt;
             if (v.drainLeft <= 0) Free(uint16_t(i));
             continue;
         }
-        v.position += dt * PitchOf(*src);
+        v.position += dt * (src ? PitchOf(*src) : 1.0f);
         const double length = v.clip->Seconds();
         if (v.position < length) continue;
-        if (v.main && src->loop) {
+        if (src && v.main && src->loop) {
             v.position = std::fmod(v.position, length);
         } else {
             v.draining = true;
@@ -230,13 +259,21 @@ void AudioSystem::Publish() {
         const Voice& v = voices_[i];
         if (!v.used) continue;
         const AudioSource* src = v.owner.Get();
-        if (!src) continue;
+        if (!src && !v.sourceless) continue;
         Entry& e = s.entries[size_t(n++)];
         e.clip = v.clip;
         e.startFrame = v.draining ? double(v.clip->frames) : v.position * v.clip->sampleRate;
         e.generation = v.generation;
         e.slot = uint16_t(i);
-        e.gain = src->mute ? 0.0f : Held(src->volume, 0.0f, 1.0f) * v.volumeScale * listener;
+        if (!src) {
+            e.gain = v.volumeScale * listener * master_ * effects_;
+            e.pitch = 1;
+            e.loop = false;
+            e.paused = false;
+            continue;
+        }
+        const float category = src->music ? music_ : effects_;
+        e.gain = src->mute ? 0.0f : Held(src->volume, 0.0f, 1.0f) * v.volumeScale * listener * master_ * category;
         e.pitch = PitchOf(*src);
         e.loop = v.main && src->loop && !v.draining;
         e.paused = src->IsPaused();

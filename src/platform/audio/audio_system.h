@@ -63,6 +63,9 @@ public:
     /// which loops while the source's `loop` is set; one-shots never loop. Returns the empty
     /// id when every voice is busy (one log line the first time; later drops are counted).
     VoiceId Start(AudioSource& source, const ClipData& clip, bool main, float volumeScale, double now);
+    /// Plays `clip` once with no source behind it: the interface's press sounds. It is an
+    /// effect for the volumes below and follows the listener's volume and pause.
+    VoiceId StartInterfaceSound(const ClipData& clip, float volumeScale, double now);
     void Stop(VoiceId voice);
     /// Stops every voice of `source` (its Play() clip and its one-shots).
     void StopSource(const AudioSource& source);
@@ -80,6 +83,13 @@ public:
     void AdvanceTo(double now);
     /// Hands what is sounding to the mixer (EndFrame does this).
     void Publish();
+
+    /// The player's volumes, each 0..1 (held to range): `master` scales every voice, `music`
+    /// the voices of sources marked as music, `effects` every other voice.
+    void SetVolumes(float master, float music, float effects);
+    float MasterVolume() const { return master_; }
+    float MusicVolume() const { return music_; }
+    float EffectsVolume() const { return effects_; }
 
     // ---- FrameSystem ----
     void BeginFrame(World& world) override;
@@ -106,6 +116,7 @@ private:
         bool used = false;
         bool main = false;
         bool draining = false;
+        bool sourceless = false; // an interface sound: no owner to follow
     };
     // What the mixer sees of one voice.
     struct Entry {
@@ -138,6 +149,7 @@ private:
     std::vector<Voice> voices_;
     std::vector<uint16_t> free_; // free slots, used as a stack
     uint64_t dropped_ = 0;
+    float master_ = 1, music_ = 1, effects_ = 1;
 
     // Triple buffer: the writer fills back_, swaps it into middle_ with the fresh bit;
     // the reader swaps middle_ into front_ when it sees the bit.

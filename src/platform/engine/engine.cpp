@@ -12,6 +12,8 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/content_library.h"
+#include "platform/engine/desktop_controls.h"
+#include "platform/engine/game_settings.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/material.h"
@@ -110,7 +112,8 @@ struct Engine::Parts {
           services(Settings::Load(o.assetsRoot + "/config/settings.json"),
                    o.desktopLinks ? UrlOpener::Desktop() : UrlOpener::Recording()),
           ownStore(o.store ? nullptr : std::make_unique<Store>(Store::OpenInMemory())),
-          store(o.store ? o.store : ownStore.get()) {
+          store(o.store ? o.store : ownStore.get()),
+          desktop(ui, audio, settings) {
         (void)world;
     }
 
@@ -127,6 +130,8 @@ struct Engine::Parts {
     PlatformServices services;
     std::unique_ptr<Store> ownStore;
     Store* store;
+    GameSettings settings;
+    DesktopControls desktop;
     std::unique_ptr<SceneManager> scenes;
     std::unique_ptr<MaterialSync> materials;
     std::string manifestProblems;
@@ -165,6 +170,7 @@ Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
     // Frame order within a step follows registration: input-driven systems first
     // (interface clicks, pointer picking), then physics, then what advances after routines.
     p.ui.Install(world);
+    p.desktop.Install(world); // after the interface's clicks, before every component's Update
     p.physics.Install(world);
     p.nav.Install(world);
     p.anim.Install(world);
@@ -172,6 +178,10 @@ Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
     p.render.Install(world);
     p.audio.Attach(world);
     p.services.Install(world);
+    p.settings.Bind(p.store, &p.audio, &world.Input(), &p.services.application);
+    p.settings.Load();
+    world.SetService<GameSettings>(&p.settings);
+    world.SetService<RenderQuality>(&p.settings.Quality());
     p.scenes = std::make_unique<SceneManager>(world, p.content);
     p.materials = std::make_unique<MaterialSync>(p.content.Assets(), p.renderAssets, p.render, *p.scenes);
     world.AddSystem(*p.materials);
@@ -183,6 +193,8 @@ Engine::~Engine() {
     world_.Clear();
     world_.RemoveSystem(*p.materials);
     p.scenes.reset();
+    world_.SetService<RenderQuality>(nullptr);
+    world_.SetService<GameSettings>(nullptr);
     p.services.Uninstall(world_);
     p.audio.Detach(world_);
     p.render.Uninstall(world_);
@@ -190,6 +202,7 @@ Engine::~Engine() {
     p.anim.Uninstall(world_);
     p.nav.Uninstall(world_);
     p.physics.Uninstall(world_);
+    p.desktop.Uninstall(world_);
     p.ui.Uninstall(world_);
     world_.SetService<Store>(nullptr);
     world_.SetService<AssetRegistry>(nullptr);
@@ -204,6 +217,8 @@ RenderAssets& Engine::RenderData() { return parts_->renderAssets; }
 UiSystem& Engine::Ui() { return parts_->ui; }
 AudioSystem& Engine::Audio() { return parts_->audio; }
 PlatformServices& Engine::Services() { return parts_->services; }
+GameSettings& Engine::Settings() { return parts_->settings; }
+DesktopControls& Engine::Desktop() { return parts_->desktop; }
 PhysicsSystem& Engine::Physics() { return parts_->physics; }
 NavSystem& Engine::Nav() { return parts_->nav; }
 const std::string& Engine::ManifestProblems() const { return parts_->manifestProblems; }

@@ -22,6 +22,8 @@ class AdRequester;
 class AnimSystem;
 class AudioSystem;
 class ContentLibrary;
+class DesktopControls;
+class GameSettings;
 class NavSystem;
 class PhysicsSystem;
 class PlatformServices;
@@ -56,6 +58,8 @@ public:
     UiSystem& Ui();
     AudioSystem& Audio();
     PlatformServices& Services();
+    GameSettings& Settings();
+    DesktopControls& Desktop();
     PhysicsSystem& Physics();
     NavSystem& Nav();
 

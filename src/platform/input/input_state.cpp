@@ -8,7 +8,7 @@ namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kNames = {
     "none", "escape", "return", "space", "f", "w", "a", "s", "d", "up", "down", "left", "right",
     "q", "e", "r", "c", "p", "tab", "backquote", "left shift", "left ctrl",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "pause"};
 
 } // namespace
 
@@ -26,8 +26,8 @@ std::string_view KeyName(Key key) {
 }
 
 float InputState::GetAxis(std::string_view name) const {
-    if (name == "Mouse X") return mouseDelta_.x * 0.1f;
-    if (name == "Mouse Y") return mouseDelta_.y * 0.1f;
+    if (name == "Mouse X") return mouseDelta_.x * 0.1f * look_;
+    if (name == "Mouse Y") return mouseDelta_.y * 0.1f * look_;
     if (name == "Mouse ScrollWheel") return scroll_ * 0.1f;
     if (name == "Horizontal") {
         float keys = (GetKey(Key::D) || GetKey(Key::Right) ? 1.0f : 0.0f) -

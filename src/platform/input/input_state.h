@@ -23,6 +23,7 @@ enum class Key : uint8_t {
     Q, E, R, C, P, Tab, Backquote,
     LeftShift, LeftControl,
     Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Pause, // a game controller's Start button
     Count
 };
 
@@ -62,11 +63,16 @@ public:
     void ReleasePointer();
     void PressKey(Key k);
     void ReleaseKey(Key k);
+    /// Takes this frame's press of `k` out (a layer that used it); the key stays held.
+    void ConsumeKeyDown(Key k) { down_[Index(k)] = false; }
     void AddMouseMotion(Vec2 delta) { mouseDelta_ = mouseDelta_ + delta; }
     void AddScroll(float s) { scroll_ += s; }
     void SetStick(Vec2 s) { stick_ = s; }
     void SetPlatform(PlatformKind p) { platform_ = p; }
     void SetScreenSize(Vec2 s) { screen_ = s; }
+    /// The player's look sensitivity: a factor on "Mouse X" and "Mouse Y" (1 unchanged).
+    void SetLookSensitivity(float s) { look_ = s; }
+    float LookSensitivity() const { return look_; }
     /// Everything released and cleared (a scene change or a lost window focus).
     void Reset();
 
@@ -83,6 +89,7 @@ private:
     bool cursorLocked_ = false, cursorVisible_ = true;
     PlatformKind platform_ = PlatformKind::Desktop;
     Vec2 screen_{1280, 720};
+    float look_ = 1;
 };
 
 } // namespace platform

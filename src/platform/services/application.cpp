@@ -20,4 +20,16 @@ std::optional<bool> Application::TakeFullScreenRequest() {
     return fullScreen_;
 }
 
+void Application::Notify(std::string text) {
+    LOG_INFO("notice: %s", text.c_str());
+    lastNotice_ = std::move(text);
+    noticePending_ = true;
+}
+
+std::optional<std::string> Application::TakeNotice() {
+    if (!noticePending_) return std::nullopt;
+    noticePending_ = false;
+    return lastNotice_;
+}
+
 } // namespace platform

@@ -3,6 +3,7 @@
 // full-screen toggle the front end carries out, the platform it runs on, and
 // whether its window has the focus.
 #include <optional>
+#include <string>
 
 #include "platform/input/input_state.h"
 
@@ -31,6 +32,13 @@ public:
     PlatformKind Platform() const { return input_ ? input_->Platform() : PlatformKind::Desktop; }
     bool IsAndroid() const { return Platform() == PlatformKind::Android; }
 
+    /// A short message for the player (a link that could not be opened, why a button did
+    /// nothing); the front end shows it until dismissed, a headless run logs it.
+    void Notify(std::string text);
+    /// Front end: the message given since the last call, if any (the latest wins).
+    std::optional<std::string> TakeNotice();
+    const std::string& LastNotice() const { return lastNotice_; }
+
     bool IsFocused() const { return focused_; }
     /// Front end: the window gained or lost the focus.
     void SetFocused(bool focused) { focused_ = focused; }
@@ -41,6 +49,8 @@ private:
     bool fullScreen_ = false;
     bool fullScreenChanged_ = false;
     bool focused_ = true;
+    std::string lastNotice_;
+    bool noticePending_ = false;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/services/platform_services.h"
 
+#include <string>
+
 #include "platform/core/world.h"
 
 namespace platform {
@@ -11,7 +13,13 @@ PlatformServices::PlatformServices(const Settings& s, UrlOpener o)
         {"ShowExitDialog", 0, [this](NativeBridge::Args) { exitDialog.Show(); }},
     });
     bridge.RegisterClass(kEmailComposerClass, {
-        {"sendEmail", 4, [this](NativeBridge::Args a) { email.SendEmail(a[0], a[1], a[2], a[3]); }},
+        {"sendEmail", 4,
+         [this](NativeBridge::Args a) {
+             // The player hears why nothing opened, with the address to write to by hand.
+             if (!email.SendEmail(a[0], a[1], a[2], a[3]))
+                 application.Notify(a[3].empty() ? std::string("The feedback mail could not be opened: no address is set")
+                                                 : "The feedback mail could not be opened. Write to " + std::string(a[3]));
+         }},
     });
 }
 
