@@ -90,6 +90,19 @@ TEST(PlayEffects, EachButtonPlaysItsSetWhenTheStageIsQuiet) {
     EXPECT_TRUE(s.world.Find("Showcase/MagicBall")->GetComponent<game::MagicBall>()->Animating());
 }
 
+// Without a pointer: Return presses the default button (FIRE) through the keyboard focus,
+// and Escape the MENU button.
+TEST(PlayEffects, ReturnPressesFireAndEscapeLeavesForTheMenu) {
+    Showcase s;
+    s.WaitForQuiet();
+    s.PressKey(Key::Return);
+    s.Frames(1);
+    EXPECT_TRUE(s.anim->IsPlaying("Fire"));
+    s.PressKey(Key::Escape);
+    for (int i = 0; i < 600 && s.engine.Scenes().CurrentName() != "mainmenu"; ++i) s.Frames(1);
+    EXPECT_EQ(s.engine.Scenes().CurrentName(), "mainmenu");
+}
+
 TEST(TextureOverlay, CornerFollowsTheChosenEdge) {
     struct Case {
         Vec2 offset;
