@@ -152,11 +152,15 @@ bool WaveSpawner::SpawnOne(SpawnSlots& s) {
         return false;
     }
 
-    // 3-5. The copy, its path, both under the group.
+    // 3-5. The copy, then its path copy made and put under the group, then the copy put
+    // under the group: the group's children come out path, copy.
     Transform* group = s.group ? &s.group->GetTransform() : nullptr;
     GameObject* copy = GetWorld().Instantiate(*original, place->GetTransform().Position(),
-                                              place->GetTransform().Rotation(), group);
-    if (copy) GivePath(*copy, *point, s, group);
+                                              place->GetTransform().Rotation());
+    if (copy) {
+        GivePath(*copy, *point, s, group);
+        if (group) copy->GetTransform().SetParent(group, true);
+    }
 
     // 6. The next spawn point (one-at-a-time members advance cyclically only after their pause).
     if (rules_->wholeBatch || s.randomSpawnPositions) Advance(s);

@@ -384,6 +384,12 @@ TEST(Spawners, SceneSetUpFaultsStopTheRoutineWithOneLineNamingTheSpawner) {
     }
 }
 
+// Where a copy stood when it woke up.
+struct WakeProbe : Component {
+    bool wokeUnderGroup = false;
+    void Awake() override { wokeUnderGroup = GetTransform().Parent() != nullptr; }
+};
+
 TEST(Spawners, PathsAreLaidOutFromTheCurrentPointAndEverythingGoesUnderTheGroup) {
     struct Case {
         Member member;
@@ -407,6 +413,7 @@ TEST(Spawners, PathsAreLaidOutFromTheCurrentPointAndEverythingGoesUnderTheGroup)
         GameObject& t = s.Template("Walker", animal ? "animal" : "Enemy");
         if (c.walker && animal) t.AddComponent<SplineFollower>().onStart = false;
         if (c.walker && !animal) t.AddComponent<NavMeshAgent>(), t.AddComponent<NavPathFollower>().onStart = false;
+        t.AddComponent<WakeProbe>();
         Common common{.count = 1, .spawnWait = 1};
         common.templates = {&t};
         common.paths = {&s.Path("Patrol", {{0, 0, 1}, {0, 0, 2}})};
@@ -421,7 +428,12 @@ TEST(Spawners, PathsAreLaidOutFromTheCurrentPointAndEverythingGoesUnderTheGroup)
         EXPECT_EQ(s.PointOf(c.member, *copy), 1); // no player: the neighbour
         GameObject* path = s.world.Find(std::string(c.group) + "/Patrol(Clone)");
         ASSERT_EQ(path != nullptr, c.pathGiven);
+        // The copy wakes on its own, then its path goes under the group, then the copy.
+        EXPECT_FALSE(copy->GetComponent<WakeProbe>()->wokeUnderGroup);
+        ASSERT_EQ(group->GetTransform().ChildCount(), path ? 2u : 1u);
+        EXPECT_EQ(&group->GetTransform().GetChild(path ? 1 : 0)->Owner(), copy);
         if (!path) continue;
+        EXPECT_EQ(&group->GetTransform().GetChild(0)->Owner(), path);
         EXPECT_EQ(path->GetTransform().Position(), points[0]->GetTransform().Position());
         EXPECT_LT(Angle(path->GetTransform().Rotation(), points[0]->GetTransform().Rotation()), 0.01f);
         PathFollower* follower = animal ? static_cast<PathFollower*>(copy->GetComponent<SplineFollower>())

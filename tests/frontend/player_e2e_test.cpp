@@ -135,7 +135,7 @@ protected:
 };
 
 TEST_F(PlayerE2E, HoldingWRunsThePlayerAwayAndTheCameraFollows) {
-    platform::GameObject* player = world_.Find("Fighter");
+    platform::GameObject* player = world_.Find("Pakistan");
     ASSERT_TRUE(player);
     // The camera held still for the first second, so the player's own pixels show the run.
     platform::Component* orbit = world_.Find("Main Camera")->GetComponent(*platform::FindComponentType("CameraOrbit"));

@@ -281,6 +281,8 @@ TEST_F(Melee, APunchAtAnEnemyInReachLandsOnceTheStrikeIsUnderWay) {
 
 TEST_F(Melee, AnAttackingTargetMakesAnIdlePlayerFlinchUnlessTheRifleIsDrawn) {
     Enter(std::string(kLevel) + "," + Enemy("E", 2.0f));
+    // The test drives the enemy's pose and the hit flag itself: its brain stands aside.
+    Obj("E")->GetComponent(*FindComponentType("Shooter"))->SetEnabled(false);
     Frames(1);
     Obj("E")->GetComponent<Animator>()->SetBool("Attacking", true);
     StaticInfo* hitting = FindStatic("Shooter.isPlayerHitted");
@@ -456,12 +458,15 @@ TEST(PlayerSteadyFrames, WalkingThroughALevelAllocatesNothing) {
     ASSERT_TRUE(dialogs && platform::CallMethod(*dialogs, "Play"));
     InputState& in = world.Input();
     in.PressKey(Key::W);
-    for (int i = 0; i < 120; ++i) {
+    // Long enough for the street's guard to have met the player once: its first attack starts
+    // routines the level had not run before (the blood overlay's flash), and the routine pool
+    // grows then, once.
+    for (int i = 0; i < 240; ++i) {
         in.BeginFrame();
         world.Frame(kDt);
     }
-    ASSERT_TRUE(world.Find("Fighter"));
-    const Vec3 before = world.Find("Fighter")->GetTransform().Position();
+    ASSERT_TRUE(world.Find("Pakistan"));
+    const Vec3 before = world.Find("Pakistan")->GetTransform().Position();
     testing_support::StartCountingNews();
     for (int i = 0; i < 60; ++i) {
         in.BeginFrame();
@@ -470,7 +475,7 @@ TEST(PlayerSteadyFrames, WalkingThroughALevelAllocatesNothing) {
     const long news = testing_support::StopCountingNews();
     platform::log::GetSettings().frameLines = true;
     EXPECT_EQ(news, 0);
-    EXPECT_GT(Distance(world.Find("Fighter")->GetTransform().Position(), before), 1.0f) << "the player walked";
+    EXPECT_GT(Distance(world.Find("Pakistan")->GetTransform().Position(), before), 1.0f) << "the player walked";
 }
 
 TEST(PlayerValues, GameWideValuesAreRegisteredUnderTheirNames) {

@@ -53,6 +53,7 @@ void GameObject::RefreshActive(bool parentActive) {
     bool now = activeSelf_ && parentActive && !template_ && alive;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        if (!template_) world_->MirrorStale(tag_);
         if (now)
             world_->Wake(*this);
         else

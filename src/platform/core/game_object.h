@@ -96,6 +96,10 @@ private:
     bool template_ = false;
     bool destroyPending_ = false;
     bool wakeQueued_ = false;
+    // Place in the world's mirror of its tag's live objects and positions (World::Tagged).
+    static constexpr uint32_t kNoMirror = 0xffffffffu;
+    uint32_t mirrorSlot_ = kNoMirror;
+    bool mirrorMoved_ = false;
 };
 
 // ---------------------------------------------------------------------------

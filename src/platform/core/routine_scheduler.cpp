@@ -24,6 +24,8 @@ uint32_t RoutineScheduler::Acquire(Component& owner, NameId name) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        // Every slot may come back at once: the free list never has to grow when one does.
+        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     Slot& s = slots_[index];
     uint32_t gen = s.generation;

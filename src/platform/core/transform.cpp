@@ -10,6 +10,7 @@ void Transform::MarkDirty() {
     // Children inherit the change: their world placement is derived from ours.
     ++version_;
     dirty_ = true;
+    if (owner_->mirrorSlot_ != GameObject::kNoMirror && !owner_->mirrorMoved_) owner_->world_->NoteMoved(*owner_);
     for (Transform* c : children_) c->MarkDirty();
 }
 

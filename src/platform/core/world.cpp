@@ -36,6 +36,8 @@ GameObject& World::NewObject(std::string_view name, bool isTemplate) {
     o->activeInHierarchy_ = false;
     o->destroyPending_ = false;
     o->wakeQueued_ = false;
+    o->mirrorSlot_ = GameObject::kNoMirror;
+    o->mirrorMoved_ = false;
     Transform& t = o->transform_;
     t.parent_ = nullptr;
     t.children_.clear();
@@ -237,6 +239,7 @@ GameObject* World::Instantiate(const GameObject& original, Vec3 position, Quat r
 
 void World::MarkDestroyPending(GameObject& o) {
     o.destroyPending_ = true;
+    if (!o.template_) MirrorStale(o.tag_);
     for (Component* c : o.components_) c->dying_ = true;
     for (Transform* child : o.transform_.children_) MarkDestroyPending(child->Owner());
 }
@@ -342,6 +345,7 @@ void World::Clear() {
 
 void World::IndexAdd(Index& index, NameId key, GameObject& o) {
     if (key == kNoName) return;
+    if (&index == &byTag_) MirrorStale(key);
     auto& bucket = index[key];
     // Creation order: usually an append; a rename or re-tag inserts by serial.
     if (bucket.empty() || bucket.back().serial < o.serial_) {
@@ -354,6 +358,7 @@ void World::IndexAdd(Index& index, NameId key, GameObject& o) {
 }
 
 void World::IndexRemove(Index& index, NameId key, GameObject& o) {
+    if (&index == &byTag_) MirrorStale(key);
     auto found = index.find(key);
     if (found == index.end()) return;
     auto& bucket = found->second;
@@ -416,6 +421,51 @@ void World::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
     if (found == byTag_.end()) return;
     for (const IndexEntry& e : found->second)
         if (e.object->activeInHierarchy_ && !e.object->destroyPending_) out.push_back(e.object);
+}
+
+void World::NoteMoved(GameObject& o) {
+    o.mirrorMoved_ = true;
+    movedMirrored_.push_back(&o);
+}
+
+void World::FlushMoved() {
+    for (GameObject* o : movedMirrored_) {
+        o->mirrorMoved_ = false;
+        if (o->mirrorSlot_ == GameObject::kNoMirror || o->tag_ >= mirrors_.size() || !mirrors_[o->tag_]) continue;
+        TagMirror& m = *mirrors_[o->tag_];
+        if (m.stale) continue;
+        if (o->mirrorSlot_ < m.objects.size() && m.objects[o->mirrorSlot_] == o)
+            m.positions[o->mirrorSlot_] = o->transform_.Position();
+    }
+    movedMirrored_.clear();
+}
+
+World::TaggedView World::Tagged(std::string_view tag) { return Tagged(FindName(tag)); }
+
+World::TaggedView World::Tagged(NameId tag) {
+    if (tag == kNoName) return {};
+    if (tag >= mirrors_.size()) mirrors_.resize(tag + 1);
+    if (!mirrors_[tag]) mirrors_[tag] = std::make_unique<TagMirror>();
+    TagMirror& m = *mirrors_[tag];
+    if (m.stale) {
+        // Let go of the old members first (a slot may since hold another object: check the tag).
+        for (size_t i = 0; i < m.objects.size(); ++i)
+            if (m.objects[i]->tag_ == tag && m.objects[i]->mirrorSlot_ == i) m.objects[i]->mirrorSlot_ = GameObject::kNoMirror;
+        m.objects.clear();
+        m.positions.clear();
+        auto found = byTag_.find(tag);
+        if (found != byTag_.end())
+            for (const IndexEntry& e : found->second)
+                if (e.object->activeInHierarchy_ && !e.object->destroyPending_) {
+                    e.object->mirrorSlot_ = static_cast<uint32_t>(m.objects.size());
+                    m.objects.push_back(e.object);
+                    m.positions.push_back(e.object->transform_.Position());
+                }
+        m.stale = false;
+    } else if (!movedMirrored_.empty()) {
+        FlushMoved();
+    }
+    return {m.objects, m.positions};
 }
 
 size_t World::CountWithTag(std::string_view tag) const {

@@ -58,6 +58,18 @@ public:
     /// Every active object in play with this tag, in creation order (out is cleared first).
     void FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     size_t CountWithTag(std::string_view tag) const;
+    /// Every active object in play with this tag (the same objects, in the same order, as
+    /// FindAllWithTag) beside its world position now, as two parallel arrays the world keeps
+    /// up to date: a search over them walks contiguous memory and allocates nothing once the
+    /// tag's population stands still. Valid until an object is next created, destroyed,
+    /// moved, re-tagged or (de)activated.
+    struct TaggedView {
+        std::span<GameObject* const> objects;
+        std::span<const Vec3> positions;
+        size_t size() const { return objects.size(); }
+    };
+    TaggedView Tagged(NameId tag);
+    TaggedView Tagged(std::string_view tag);
     /// First component of type T on an active object in play, in creation order (a scan).
     template <class T>
     T* FindObjectOfType() const;
@@ -136,6 +148,17 @@ private:
     void IndexAdd(Index& index, NameId key, GameObject& o);
     void IndexRemove(Index& index, NameId key, GameObject& o);
     const GameObject* FirstActive(const Index& index, NameId key) const;
+    // Tag mirrors (Tagged): rebuilt when their tag's population changes, patched as objects move.
+    struct TagMirror {
+        std::vector<GameObject*> objects;
+        std::vector<Vec3> positions;
+        bool stale = true;
+    };
+    void MirrorStale(NameId tag) {
+        if (tag < mirrors_.size() && mirrors_[tag]) mirrors_[tag]->stale = true;
+    }
+    void NoteMoved(GameObject& o);
+    void FlushMoved();
     void MarkDestroyPending(GameObject& o);
     void DestroyNow(GameObject& o);
     void DestroyComponentNow(Component& c);
@@ -158,6 +181,8 @@ private:
     size_t deadInObjects_ = 0;
     uint64_t nextSerial_ = 1;
     Index byName_, byTag_;
+    std::vector<std::unique_ptr<TagMirror>> mirrors_; // by tag id (ids are small and dense)
+    std::vector<GameObject*> movedMirrored_;
 
     std::vector<Component*> update_, lateUpdate_, gui_, startQueue_;
     bool listsDirty_ = false;
