@@ -157,6 +157,7 @@ TEST(ShowcaseFrames, SteadyFramesAllocateNothing) {
     testing_support::LogCapture log;
     Showcase s;
     s.Frames(120);
+    s.ClickAt({640, 80}); // the first press warms the focus layer's scratch lists
     s.world.Input().SetPointerPosition({640, 80});
     testing_support::StartCountingNews();
     s.Frames(30);
