@@ -1,4 +1,5 @@
 // `velmora validate` and `velmora scenario` (content checks).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "commands.h"
+#include "platform/anim/pose_clips.h"
 #include "platform/engine/engine.h"
 #include "platform/data/content_library.h"
+#include "platform/render/model.h"
 #include "platform/testing/scenario_runner.h"
 
 namespace velmora {
@@ -42,6 +45,46 @@ bool ParseContentArgs(const Args& args, const char* command, std::optional<std::
     return true;
 }
 
+// The kind folder a content file sits in ("clips", "meshes", ...), or "" when it is not under `root`.
+std::string KindFolder(const fs::path& file, const fs::path& root) {
+    std::error_code ec;
+    const fs::path rel = fs::weakly_canonical(file, ec).lexically_relative(fs::weakly_canonical(root, ec));
+    if (ec || rel.empty() || *rel.begin() == "..") return "";
+    return rel.begin()->string();
+}
+
+// Checks one pose clip file or model file; false when the file is of neither kind.
+bool ValidateBodyFile(const platform::ContentLibrary& content, const fs::path& file, const fs::path& root,
+                      platform::ProblemList& problems) {
+    const std::string kind = KindFolder(file, root);
+    const std::string ext = file.extension().string();
+    const std::string shown = content.DisplayPath(file.string());
+    if (kind == "clips" && ext == ".json") {
+        platform::PoseClips::LoadFile(file.string(), shown, problems);
+        return true;
+    }
+    if (kind == "meshes" && (ext == ".json" || ext == ".gltf" || ext == ".glb")) {
+        platform::LoadModelFile(file.string(), shown, problems);
+        return true;
+    }
+    return false;
+}
+
+// Every pose clip file and model under the content folder.
+size_t ValidateBodies(const platform::ContentLibrary& content, const fs::path& root, platform::ProblemList& problems) {
+    size_t files = 0;
+    for (const char* folder : {"clips", "meshes"}) {
+        std::error_code ec;
+        std::vector<fs::path> found;
+        for (auto it = fs::recursive_directory_iterator(root / folder, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_regular_file(ec)) found.push_back(it->path());
+        std::sort(found.begin(), found.end());
+        for (const fs::path& f : found) files += ValidateBodyFile(content, f, root, problems) ? 1 : 0;
+    }
+    return files;
+}
+
 } // namespace
 
 int RunValidate(const Args& args) {
@@ -56,9 +99,14 @@ int RunValidate(const Args& args) {
     size_t files = 0;
     if (paths.empty()) {
         files = content.ValidateAll(problems);
+        files += ValidateBodies(content, *root, problems);
     } else {
         std::error_code ec;
-        for (const std::string& p : paths) files += content.ValidatePath(fs::absolute(p, ec).string(), problems);
+        for (const std::string& p : paths) {
+            const fs::path full = fs::absolute(p, ec);
+            if (ValidateBodyFile(content, full, *root, problems)) ++files;
+            else files += content.ValidatePath(full.string(), problems);
+        }
     }
     std::set<std::string> printed; // a template's problems come back with every scene that uses it
     for (const platform::ContentProblem& p : problems) {

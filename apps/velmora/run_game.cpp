@@ -1,6 +1,8 @@
 // `velmora [options]`: wires the engine together and runs the game, in a window
 // where a display exists, otherwise headless with fixed 1/60 s frames.
 #include <array>
+#include <cctype>
+#include <filesystem>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "game_options.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/content_library.h"
 #include "platform/engine/engine.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/platform_services.h"
@@ -64,6 +67,14 @@ private:
     std::array<struct sigaction, 3> old_{};
 };
 
+// Letters, digits, '_' and '-' only: a name picks a file in scenes/ and nothing else.
+bool IsPlainName(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+    return true;
+}
+
 bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
     platform::SceneManager& scenes = engine.Scenes();
     if (!options.scene) return scenes.LoadSceneNow(0);
@@ -71,8 +82,12 @@ bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
     char* end = nullptr;
     long index = std::strtol(s.c_str(), &end, 10);
     if (!s.empty() && *end == '\0') return scenes.LoadSceneNow(static_cast<int>(index));
-    // Scenes outside the build order (the effects showcase) are entered by their file's name.
-    if (scenes.IndexOf(s) < 0) return scenes.LoadStandaloneSceneNow(s);
+    platform::ContentLibrary& content = engine.Content();
+    if (!content.GetManifest().ByName(s) && IsPlainName(s)) {
+        // A scene outside the build order (the cast gallery, the effects showcase):
+        // scenes/<name>.json, if there is one.
+        if (std::filesystem::exists(content.FullPath("scenes/" + s + ".json"))) return scenes.LoadStandaloneSceneNow(s);
+    }
     return scenes.LoadSceneNow(s);
 }
 

@@ -2,7 +2,6 @@
 
 #include <epoxy/gl.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -11,7 +10,8 @@
 #include <vector>
 
 #include "frontend/gl_program.h"
-#include "frontend/mesh_builder.h"
+#include "frontend/model_painter.h"
+#include "platform/render/mesh_builder.h"
 #include "frontend/texture_cache.h"
 #include "frontend/window.h"
 #include "platform/core/game_object.h"
@@ -19,8 +19,10 @@
 #include "platform/core/world.h"
 #include "platform/data/asset_registry.h"
 #include "platform/render/camera.h"
+#include "platform/render/blob_shadow.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
+#include "platform/render/model.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_quality.h"
 #include "platform/render/render_system.h"
@@ -28,8 +30,12 @@
 
 namespace frontend {
 
+using platform::BuildPrimitive;
 using platform::Color;
 using platform::Mat4;
+using platform::MeshData;
+using platform::MeshVertex;
+using platform::Primitive;
 using platform::Vec3;
 
 namespace {
@@ -211,6 +217,42 @@ struct LightPick {
     float weight;
 };
 
+// A mesh asset drawn with its own vertices (see model_painter.h).
+struct ModelItem {
+    const platform::MeshRenderer* renderer;
+    const platform::ModelData* model;
+    float distance;
+};
+
+// Beyond these distances a model is drawn at its coarser levels of detail.
+constexpr float kModelLodDistance = 14.0f, kModelFarLodDistance = 24.0f;
+
+// One UTF-8 code point from [p, end): its value in `out`, the bytes it took as the result
+// (1 for a malformed byte, which reads as U+FFFD).
+int DecodeUtf8(const char* p, const char* end, unsigned int& out) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || end - p < n) {
+        out = 0xFFFD;
+        return 1;
+    }
+    if (n == 1) {
+        out = c;
+        return 1;
+    }
+    unsigned int v = c & (0x7F >> n);
+    for (int i = 1; i < n; ++i) {
+        const unsigned char k = static_cast<unsigned char>(p[i]);
+        if ((k >> 6) != 0x2) {
+            out = 0xFFFD;
+            return 1;
+        }
+        v = (v << 6) | (k & 0x3F);
+    }
+    out = v;
+    return n;
+}
+
 // Upper 3x3 of the inverse transpose of `m`, as GL wants a normal matrix (column-major).
 void NormalMatrix(const Mat4& m, float out[9]) {
     const float a = m.m[0][0], b = m.m[1][0], c = m.m[2][0];
@@ -260,6 +302,14 @@ struct SceneRenderer::Impl {
     std::vector<LitBatch> litBatches;
     std::vector<QuadVertex> quads;
     std::vector<Batch> batches;
+    std::vector<ModelItem> models;
+    ModelPainter modelPainter;
+
+    // The camera's lights, as the lit shaders take them.
+    Color ambient{0.20f, 0.22f, 0.30f, 1};
+    float sunDir[kMaxSuns * 4] = {}, sunColor[kMaxSuns * 3] = {};
+    int suns = 0;
+    float lightPos[kMaxFrameLights * 4] = {}, lightColor[kMaxFrameLights * 3] = {};
 
     ~Impl();
     bool Init(TextureCache& t, std::string* error);
@@ -267,6 +317,16 @@ struct SceneRenderer::Impl {
     void EnsureQuadCapacity(size_t quadsNeeded);
     void DrawCamera(platform::World& world, platform::RenderSystem& rs, platform::Camera& cam, int width, int height,
                     FrameStats& stats);
+    bool SetViewport(platform::World& world, const platform::Camera& cam, int width, int height);
+    void GatherLights(platform::RenderSystem& rs, const platform::Frustum& fr);
+    void SetLitUniforms(const Mat4& viewProj, Vec3 eye, const platform::Camera& cam);
+    void DrawModels(platform::World& world, const LitFrame& frame, FrameStats& stats);
+    void DrawQuads(const Mat4& viewProj, FrameStats& stats);
+    void CollectFlats(platform::RenderSystem& rs, const platform::Frustum& fr, Vec3 eye);
+    void PushSprite(platform::World& world, const platform::SpriteRenderer& s, const platform::RenderAssets* assets);
+    void PushText(const platform::TextMesh& tm);
+    void PushParticles(platform::RenderSystem& rs, Vec3 right, Vec3 up, Vec3 eye, FrameStats& stats);
+    void PushShadows(platform::RenderSystem& rs, const platform::Frustum& fr);
     void Collect(platform::World& world, platform::RenderSystem& rs, const platform::Camera& cam,
                  const platform::Frustum& fr, Vec3 eye);
     void CollectQuads(platform::World& world, platform::RenderSystem& rs, const platform::Frustum& fr, Vec3 right,
@@ -318,6 +378,7 @@ bool SceneRenderer::Impl::Init(TextureCache& t, std::string* error) {
             lit.Uniform("uSunColor"),  lit.Uniform("uLightPos"),  lit.Uniform("uLightColor"),
             lit.Uniform("uTex"),       lit.Uniform("uTextured"),  lit.Uniform("uFogColor")};
     unlitU = {unlit.Uniform("uViewProj"), unlit.Uniform("uTex"), unlit.Uniform("uAlphaOnly")};
+    if (!modelPainter.Init(kLitFragment, error)) return false;
     for (size_t i = 0; i < primitives.size(); ++i) UploadMesh(primitives[i], BuildPrimitive(Primitive(i)));
 
     glGenBuffers(1, &instanceVbo);
@@ -370,6 +431,7 @@ void SceneRenderer::Impl::Collect(platform::World& world, platform::RenderSystem
                                   const platform::Frustum& fr, Vec3 eye) {
     opaque.clear();
     transparent.clear();
+    models.clear();
     const platform::RenderAssets* assets = world.Service<platform::RenderAssets>();
     for (platform::Renderer* r : rs.Renderers()) {
         if (r->Kind() != platform::RendererKind::Mesh && r->Kind() != platform::RendererKind::SkinnedMesh) continue;
@@ -388,10 +450,17 @@ void SceneRenderer::Impl::Collect(platform::World& world, platform::RenderSystem
         case platform::PrimitiveShape::Quad: item.mesh = &primitives[size_t(Primitive::Quad)]; break;
         case platform::PrimitiveShape::None: break;
         }
+        // Distance to the nearest point of the box: the ground under the camera counts as near.
+        const Vec3 lo = wb.Min(), hi = wb.Max();
+        const Vec3 nearest{std::clamp(eye.x, lo.x, hi.x), std::clamp(eye.y, lo.y, hi.y), std::clamp(eye.z, lo.z, hi.z)};
+        item.distance = platform::Distance(nearest, eye);
         if (item.mesh) {
             item.model = placement;
+        } else if (const platform::ModelData* model = assets ? assets->GetModel(mr->mesh) : nullptr) {
+            models.push_back({mr, model, item.distance});
+            continue;
         } else {
-            // The model keeps a mesh asset's bounds, not its vertices: it stands as its box.
+            // Until the mesh asset has been read, it stands as its bounds.
             const platform::Bounds lb = mr->LocalBounds();
             item.mesh = &primitives[size_t(Primitive::Box)];
             item.model = placement * Mat4::TRS(lb.center, platform::Quat::Identity(), lb.extents * 2.0f);
@@ -404,10 +473,6 @@ void SceneRenderer::Impl::Collect(platform::World& world, platform::RenderSystem
                 item.emission = m->emission;
                 item.texture = TextureOf(world, m->texture);
             }
-        // Distance to the nearest point of the box: the ground under the camera counts as near.
-        const Vec3 lo = wb.Min(), hi = wb.Max();
-        const Vec3 nearest{std::clamp(eye.x, lo.x, hi.x), std::clamp(eye.y, lo.y, hi.y), std::clamp(eye.z, lo.z, hi.z)};
-        item.distance = platform::Distance(nearest, eye);
         item.transparent = item.color.a < 0.999f;
         (item.transparent ? transparent : opaque).push_back(item);
     }
@@ -532,14 +597,9 @@ void EndBatch(std::vector<Batch>& batches, const std::vector<QuadVertex>& quads)
 
 } // namespace
 
-void SceneRenderer::Impl::CollectQuads(platform::World& world, platform::RenderSystem& rs, const platform::Frustum& fr,
-                                       Vec3 right, Vec3 up, Vec3 eye, FrameStats& stats) {
-    quads.clear();
-    batches.clear();
-    const platform::RenderAssets* assets = world.Service<platform::RenderAssets>();
-
-    // Sprites and 3D texts blend over what lies behind them: lower sorting order first, then
-    // back to front.
+// Sprites and 3D texts of the view, in drawing order: lower sorting order first, then back
+// to front (they blend over what lies behind them).
+void SceneRenderer::Impl::CollectFlats(platform::RenderSystem& rs, const platform::Frustum& fr, Vec3 eye) {
     flat.clear();
     for (platform::Renderer* r : rs.Renderers()) {
         const platform::RendererKind kind = r->Kind();
@@ -553,71 +613,71 @@ void SceneRenderer::Impl::CollectQuads(platform::World& world, platform::RenderS
         if (a.order != b.order) return a.order < b.order;
         return a.distance > b.distance;
     });
-    for (const FlatItem& item : flat) {
-        platform::Renderer* r = item.renderer;
-        const platform::RendererKind kind = r->Kind();
-        const platform::Transform& t = r->GetTransform();
-        const Mat4& m = t.LocalToWorld();
-        if (kind == platform::RendererKind::Sprite) {
-            auto* s = static_cast<platform::SpriteRenderer*>(r);
-            platform::Vec2 size{1, 1};
-            platform::Texture tex;
-            if (assets) {
-                size = assets->SpriteSize(s->sprite);
-                tex = assets->SpriteTexture(s->sprite);
-            }
-            StartBatch(batches, quads, TextureOf(world, tex), false, false);
-            const Vec3 c = m.TransformPoint({0, 0, 0});
-            const Vec3 rx = m.TransformVector({size.x * 0.5f, 0, 0}), uy = m.TransformVector({0, size.y * 0.5f, 0});
-            float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
-            if (s->flipX) std::swap(u0, u1);
-            if (s->flipY) std::swap(v0, v1);
-            PushQuad(quads, c, rx, uy, u0, v0, u1, v1, s->color);
-            EndBatch(batches, quads);
-            continue;
-        }
-        auto* tm = static_cast<platform::TextMesh*>(r);
-        if (tm->text.empty()) continue;
-        ImFont* font = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts.back();
-        if (!font) continue;
-        StartBatch(batches, quads, textures->Font().id, true, false);
-        // Lay the block out in font pixels, then map to local units: a line is
-        // characterSize * fontSize / 10 units high.
-        const platform::Bounds lb = tm->LocalBounds();
-        const float line = tm->characterSize * float(tm->fontSize > 0 ? tm->fontSize : 10) / 10.0f;
-        const float unit = line / font->FontSize;
-        const int anchor = std::clamp(tm->anchor, 0, 8);
-        const float fx = float(anchor % 3) * 0.5f;
-        const float top = lb.center.y + lb.extents.y;
-        float penY = 0;
-        const char* s = tm->text.c_str();
-        while (*s) {
-            const char* lineEnd = s;
-            while (*lineEnd && *lineEnd != '\n') ++lineEnd;
-            const float width = font->CalcTextSizeA(font->FontSize, 1e9f, 0, s, lineEnd).x * unit;
-            float penX = -width * fx;
-            for (const char* p = s; p < lineEnd;) {
-                unsigned int ch = 0;
-                p += ImTextCharFromUtf8(&ch, p, lineEnd);
-                const ImFontGlyph* g = font->FindGlyph(ImWchar(ch));
-                if (!g) continue;
-                if (g->Visible) {
-                    const float x0 = penX + g->X0 * unit, x1 = penX + g->X1 * unit;
-                    const float y0 = top - (penY + g->Y0) * unit, y1 = top - (penY + g->Y1) * unit;
-                    const Vec3 c = m.TransformPoint({(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0});
-                    const Vec3 rx = m.TransformVector({(x1 - x0) * 0.5f, 0, 0});
-                    const Vec3 uy = m.TransformVector({0, (y0 - y1) * 0.5f, 0});
-                    PushQuad(quads, c, rx, uy, g->U0, g->V0, g->U1, g->V1, tm->color);
-                }
-                penX += g->AdvanceX * unit;
-            }
-            penY += font->FontSize;
-            s = *lineEnd ? lineEnd + 1 : lineEnd;
-        }
-        EndBatch(batches, quads);
-    }
+}
 
-    // Particles: camera-facing billboards, blended additively so crowds of them glow.
+void SceneRenderer::Impl::PushSprite(platform::World& world, const platform::SpriteRenderer& s,
+                                     const platform::RenderAssets* assets) {
+    const Mat4& m = s.GetTransform().LocalToWorld();
+    platform::Vec2 size{1, 1};
+    platform::Texture tex;
+    if (assets) {
+        size = assets->SpriteSize(s.sprite);
+        tex = assets->SpriteTexture(s.sprite);
+    }
+    StartBatch(batches, quads, TextureOf(world, tex), false, false);
+    const Vec3 c = m.TransformPoint({0, 0, 0});
+    const Vec3 rx = m.TransformVector({size.x * 0.5f, 0, 0}), uy = m.TransformVector({0, size.y * 0.5f, 0});
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    if (s.flipX) std::swap(u0, u1);
+    if (s.flipY) std::swap(v0, v1);
+    PushQuad(quads, c, rx, uy, u0, v0, u1, v1, s.color);
+    EndBatch(batches, quads);
+}
+
+void SceneRenderer::Impl::PushText(const platform::TextMesh& tm) {
+    if (tm.text.empty()) return;
+    ImFont* font = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts.back();
+    if (!font) return;
+    const Mat4& m = tm.GetTransform().LocalToWorld();
+    StartBatch(batches, quads, textures->Font().id, true, false);
+    // Lay the block out in font pixels, then map to local units: a line is
+    // characterSize * fontSize / 10 units high.
+    const platform::Bounds lb = tm.LocalBounds();
+    const float line = tm.characterSize * float(tm.fontSize > 0 ? tm.fontSize : 10) / 10.0f;
+    const float unit = line / font->FontSize;
+    const int anchor = std::clamp(tm.anchor, 0, 8);
+    const float fx = float(anchor % 3) * 0.5f;
+    const float top = lb.center.y + lb.extents.y;
+    float penY = 0;
+    const char* s = tm.text.c_str();
+    while (*s) {
+        const char* lineEnd = s;
+        while (*lineEnd && *lineEnd != '\n') ++lineEnd;
+        const float width = font->CalcTextSizeA(font->FontSize, 1e9f, 0, s, lineEnd).x * unit;
+        float penX = -width * fx;
+        for (const char* p = s; p < lineEnd;) {
+            unsigned int ch = 0;
+            p += DecodeUtf8(p, lineEnd, ch);
+            const ImFontGlyph* g = font->FindGlyph(ImWchar(ch));
+            if (!g) continue;
+            if (g->Visible) {
+                const float x0 = penX + g->X0 * unit, x1 = penX + g->X1 * unit;
+                const float y0 = top - (penY + g->Y0) * unit, y1 = top - (penY + g->Y1) * unit;
+                const Vec3 c = m.TransformPoint({(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0});
+                const Vec3 rx = m.TransformVector({(x1 - x0) * 0.5f, 0, 0});
+                const Vec3 uy = m.TransformVector({0, (y0 - y1) * 0.5f, 0});
+                PushQuad(quads, c, rx, uy, g->U0, g->V0, g->U1, g->V1, tm.color);
+            }
+            penX += g->AdvanceX * unit;
+        }
+        penY += font->FontSize;
+        s = *lineEnd ? lineEnd + 1 : lineEnd;
+    }
+    EndBatch(batches, quads);
+}
+
+// Particles: camera-facing billboards, blended additively so crowds of them glow.
+void SceneRenderer::Impl::PushParticles(platform::RenderSystem& rs, Vec3 right, Vec3 up, Vec3 eye, FrameStats& stats) {
     int budget = quality.particleBudget;
     for (platform::ParticleSystem* ps : rs.ParticleSystems()) {
         if (ps->ParticleCount() == 0 || budget <= 0) continue;
@@ -636,8 +696,39 @@ void SceneRenderer::Impl::CollectQuads(platform::World& world, platform::RenderS
     }
 }
 
-void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSystem& rs, platform::Camera& cam,
-                                     int width, int height, FrameStats& stats) {
+// Soft round shadows on the ground under characters and vehicles, drawn first so
+// everything flat lies over them.
+void SceneRenderer::Impl::PushShadows(platform::RenderSystem& rs, const platform::Frustum& fr) {
+    for (const platform::BlobShadow* shadow : rs.Shadows()) {
+        Vec3 c;
+        float radius = 0, alpha = 0;
+        if (!shadow->Placement(c, radius, alpha)) continue;
+        if (!fr.Intersects({c, Vec3{radius, 0.05f, radius}})) continue;
+        StartBatch(batches, quads, textures->Disc().id, false, false);
+        // Lying flat, facing up: right along +X, "up" of the quad along -Z.
+        PushQuad(quads, c, Vec3{radius, 0, 0}, Vec3{0, 0, -radius}, 0, 0, 1, 1, Color{0, 0, 0, alpha});
+        EndBatch(batches, quads);
+    }
+}
+
+void SceneRenderer::Impl::CollectQuads(platform::World& world, platform::RenderSystem& rs, const platform::Frustum& fr,
+                                       Vec3 right, Vec3 up, Vec3 eye, FrameStats& stats) {
+    quads.clear();
+    batches.clear();
+    const platform::RenderAssets* assets = world.Service<platform::RenderAssets>();
+    PushShadows(rs, fr);
+    CollectFlats(rs, fr, eye);
+    for (const FlatItem& item : flat) {
+        if (item.renderer->Kind() == platform::RendererKind::Sprite)
+            PushSprite(world, *static_cast<const platform::SpriteRenderer*>(item.renderer), assets);
+        else
+            PushText(*static_cast<const platform::TextMesh*>(item.renderer));
+    }
+    PushParticles(rs, right, up, eye, stats);
+}
+
+// The camera's viewport and clear; false when it covers no pixel.
+bool SceneRenderer::Impl::SetViewport(platform::World& world, const platform::Camera& cam, int width, int height) {
     float px, py, pw, ph;
     cam.PixelRect(px, py, pw, ph);
     // The model measures viewports against the input's screen size; scale to this framebuffer.
@@ -645,7 +736,7 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
     const float sx = screen.x > 0 ? float(width) / screen.x : 1, sy = screen.y > 0 ? float(height) / screen.y : 1;
     const GLint vx = GLint(std::lround(px * sx)), vy = GLint(std::lround(py * sy));
     const GLsizei vw = GLsizei(std::lround(pw * sx)), vh = GLsizei(std::lround(ph * sy));
-    if (vw <= 0 || vh <= 0) return;
+    if (vw <= 0 || vh <= 0) return false;
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
@@ -657,18 +748,16 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    return true;
+}
 
-    const Mat4 view = cam.ViewMatrix();
-    const Mat4 viewProj = cam.ProjectionMatrix() * view;
-    const platform::Frustum fr = cam.WorldFrustum();
-    const Vec3 eye = cam.GetTransform().Position();
-    Collect(world, rs, cam, fr, eye);
-
-    // Lights of the scene, once per camera.
+// The scene's lights as the lit shaders take them: up to two suns, and the strongest point
+// lights that reach the view.
+void SceneRenderer::Impl::GatherLights(platform::RenderSystem& rs, const platform::Frustum& fr) {
     lights.clear();
-    Color ambient{0.20f, 0.22f, 0.30f, 1};
-    float sunDir[kMaxSuns * 4] = {}, sunColor[kMaxSuns * 3] = {};
-    int suns = 0;
+    std::fill(std::begin(sunDir), std::end(sunDir), 0.0f);
+    std::fill(std::begin(sunColor), std::end(sunColor), 0.0f);
+    suns = 0;
     for (platform::Light* l : rs.Lights()) {
         if (l->intensity <= 0) continue;
         LightPick p{};
@@ -684,13 +773,12 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
             std::copy(p.color, p.color + 3, sunColor + suns * 3);
             ++suns;
             continue;
-        } else {
-            const Vec3 at = l->GetTransform().Position();
-            p.pos[0] = at.x, p.pos[1] = at.y, p.pos[2] = at.z, p.pos[3] = 1;
-            p.color[3] = std::max(l->range, 0.01f);
-            // Light that reaches nothing on screen costs nothing.
-            if (!fr.Intersects({at, Vec3{p.color[3], p.color[3], p.color[3]}})) continue;
         }
+        const Vec3 at = l->GetTransform().Position();
+        p.pos[0] = at.x, p.pos[1] = at.y, p.pos[2] = at.z, p.pos[3] = 1;
+        p.color[3] = std::max(l->range, 0.01f);
+        // Light that reaches nothing on screen costs nothing.
+        if (!fr.Intersects({at, Vec3{p.color[3], p.color[3], p.color[3]}})) continue;
         lights.push_back(p);
     }
     const size_t frameLights = size_t(std::clamp(quality.lightsPerCamera, 0, kMaxFrameLights));
@@ -699,19 +787,14 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
                          [](const LightPick& x, const LightPick& y) { return x.weight > y.weight; });
         lights.resize(frameLights);
     }
-    float lightPos[kMaxFrameLights * 4] = {}, lightColor[kMaxFrameLights * 3] = {};
     for (size_t i = 0; i < lights.size(); ++i) {
         std::copy(lights[i].pos, lights[i].pos + 3, lightPos + i * 4);
         lightPos[i * 4 + 3] = 1.0f / (lights[i].color[3] * lights[i].color[3]);
         std::copy(lights[i].color, lights[i].color + 3, lightColor + i * 3);
     }
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW); // see mesh_builder.h: the world is left-handed
-    glDisable(GL_BLEND);
+void SceneRenderer::Impl::SetLitUniforms(const Mat4& viewProj, Vec3 eye, const platform::Camera& cam) {
     lit.Use();
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(litU.tex, 0);
@@ -728,39 +811,89 @@ void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSys
     // A night city: things fade into the sky colour with distance.
     const float far = std::max(cam.farClipPlane, 1.0f);
     glUniform1f(litU.fogDensity, quality.fog ? std::clamp(2.2f / far, 0.004f, 0.05f) : 0.0f);
-    glUniform3f(litU.fogColor, bg.r, bg.g, bg.b);
+    glUniform3f(litU.fogColor, cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b);
+}
+
+// Mesh assets with their own vertices, lit by the lights that reach each one.
+void SceneRenderer::Impl::DrawModels(platform::World& world, const LitFrame& frame, FrameStats& stats) {
+    if (models.empty()) return;
+    const platform::RenderAssets* assets = world.Service<platform::RenderAssets>();
+    modelPainter.Begin();
+    for (const ModelItem& m : models) {
+        PickLights(DrawItem{}, m.renderer->WorldBounds());
+        float picked[kMaxPointLights];
+        for (int i = 0; i < kMaxPointLights; ++i) picked[i] = i < int(picks.size()) ? picks[size_t(i)].weight : -1.0f;
+        const size_t lod = m.distance > kModelFarLodDistance ? 2 : m.distance > kModelLodDistance ? 1 : 0;
+        modelPainter.Add(*m.renderer, *m.model, assets, lod, picked);
+    }
+    modelPainter.Draw(frame, stats);
+}
+
+// Unlit quads: shadows, sprites, texts, particles (depth tested, not written).
+void SceneRenderer::Impl::DrawQuads(const Mat4& viewProj, FrameStats& stats) {
+    if (batches.empty()) return;
+    EnsureQuadCapacity(quads.size() / 4);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads.size() * sizeof(QuadVertex)), quads.data());
+    unlit.Use();
+    glUniformMatrix4fv(unlitU.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+    glUniform1i(unlitU.tex, 0);
+    glDisable(GL_CULL_FACE); // sprites and texts read from both sides
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (const Batch& b : batches) {
+        if (b.quadCount == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glUniform1i(unlitU.alphaOnly, b.alphaOnly ? 1 : 0);
+        glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
+        ++stats.drawCalls;
+    }
+}
+
+void SceneRenderer::Impl::DrawCamera(platform::World& world, platform::RenderSystem& rs, platform::Camera& cam,
+                                     int width, int height, FrameStats& stats) {
+    if (!SetViewport(world, cam, width, height)) return;
+    const Mat4 viewProj = cam.ProjectionMatrix() * cam.ViewMatrix();
+    const platform::Frustum fr = cam.WorldFrustum();
+    const Vec3 eye = cam.GetTransform().Position();
+    Collect(world, rs, cam, fr, eye);
+    GatherLights(rs, fr);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW); // see mesh_builder.h: the world is left-handed
+    glDisable(GL_BLEND);
+    SetLitUniforms(viewProj, eye, cam);
     DrawItems(opaque, stats);
+    LitFrame frame;
+    frame.viewProj = &viewProj.m[0][0];
+    frame.eye = eye;
+    frame.ambient = ambient;
+    frame.suns = suns;
+    frame.sunDir = sunDir;
+    frame.sunColor = sunColor;
+    frame.lightCount = int(lights.size());
+    frame.lightPos = lightPos;
+    frame.lightColor = lightColor;
+    frame.fogDensity = quality.fog ? std::clamp(2.2f / std::max(cam.farClipPlane, 1.0f), 0.004f, 0.05f) : 0.0f;
+    frame.fog = cam.backgroundColor;
+    DrawModels(world, frame, stats);
     if (!transparent.empty()) {
+        if (!models.empty()) SetLitUniforms(viewProj, eye, cam);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         DrawItems(transparent, stats);
     }
 
-    // Unlit quads: sprites, texts, particles (depth tested, not written).
     const platform::Transform& ct = cam.GetTransform();
     CollectQuads(world, rs, fr, ct.Right(), ct.Up(), eye, stats);
-    if (!batches.empty()) {
-        EnsureQuadCapacity(quads.size() / 4);
-        glBindVertexArray(quadVao);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads.size() * sizeof(QuadVertex)), quads.data());
-        unlit.Use();
-        glUniformMatrix4fv(unlitU.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
-        glUniform1i(unlitU.tex, 0);
-        glDisable(GL_CULL_FACE); // sprites and texts read from both sides
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        for (const Batch& b : batches) {
-            if (b.quadCount == 0) continue;
-            glBindTexture(GL_TEXTURE_2D, b.texture);
-            glUniform1i(unlitU.alphaOnly, b.alphaOnly ? 1 : 0);
-            glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-            glDrawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
-            ++stats.drawCalls;
-        }
-    }
+    DrawQuads(viewProj, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

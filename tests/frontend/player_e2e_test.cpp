@@ -141,13 +141,13 @@ TEST_F(PlayerE2E, HoldingWRunsThePlayerAwayAndTheCameraFollows) {
     platform::Component* orbit = world_.Find("Main Camera")->GetComponent(*platform::FindComponentType("CameraOrbit"));
     ASSERT_TRUE(orbit);
     orbit->SetEnabled(false);
-    const Vec3 from = player->GetTransform().Position() + Vec3{0, 0.5f, 0};
+    const Vec3 from = player->GetTransform().Position() + Vec3{0, 1.0f, 0}; // the hips: solid body (at knee height a drawn body has a gap between its legs)
     const frontend::Image before = Shot("player_before_walk.png");
     HoldW(true);
     Frames(60);
     HoldW(false);
     Frames(2);
-    const Vec3 to = player->GetTransform().Position() + Vec3{0, 0.5f, 0};
+    const Vec3 to = player->GetTransform().Position() + Vec3{0, 1.0f, 0};
     EXPECT_GT(to.z - from.z, 3.0f) << "W held for a second runs the player forward";
     const frontend::Image after = Shot("player_after_walk.png");
     EXPECT_GT(PatchChange(before, after, OnScreen(from)), 60) << "the player left its old place on screen";

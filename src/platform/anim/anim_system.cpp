@@ -8,8 +8,8 @@
 namespace platform {
 
 AnimSystem::AnimSystem() {
-    animators_.reserve(256);
-    players_.reserve(32);
+    animators_.Reserve(256);
+    players_.Reserve(32);
 }
 
 AnimSystem::~AnimSystem() {
@@ -35,33 +35,14 @@ void AnimSystem::Uninstall(World& world) {
     if (world_ != &world) return;
     world.RemoveSystem(*this);
     world_ = nullptr;
-    for (Animator* a : animators_) a->animSlot.index_ = -1;
-    for (Animation* p : players_) p->animSlot.index_ = -1;
-    animators_.clear();
-    players_.clear();
+    animators_.Clear();
+    players_.Clear();
 }
 
-template <class T>
-void AnimSystem::AddTo(std::vector<T*>& list, T& c) {
-    if (c.animSlot.index_ >= 0) return;
-    c.animSlot.index_ = static_cast<int32_t>(list.size());
-    list.push_back(&c);
-}
-
-template <class T>
-void AnimSystem::RemoveFrom(std::vector<T*>& list, T& c) {
-    const int32_t i = c.animSlot.index_;
-    if (i < 0 || static_cast<size_t>(i) >= list.size() || list[i] != &c) return;
-    list[i] = list.back();
-    list[i]->animSlot.index_ = i;
-    list.pop_back();
-    c.animSlot.index_ = -1;
-}
-
-void AnimSystem::Add(Animator& a) { AddTo(animators_, a); }
-void AnimSystem::Remove(Animator& a) { RemoveFrom(animators_, a); }
-void AnimSystem::Add(Animation& a) { AddTo(players_, a); }
-void AnimSystem::Remove(Animation& a) { RemoveFrom(players_, a); }
+void AnimSystem::Add(Animator& a) { animators_.Add(a, a.animSlot); }
+void AnimSystem::Remove(Animator& a) { animators_.Remove(a, a.animSlot); }
+void AnimSystem::Add(Animation& a) { players_.Add(a, a.animSlot); }
+void AnimSystem::Remove(Animation& a) { players_.Remove(a, a.animSlot); }
 
 void AnimSystem::Step(float seconds) {
     // Advancing calls no game code, so the lists cannot change under the loops.

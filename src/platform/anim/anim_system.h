@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/frame_system.h"
+#include "platform/core/indexed_list.h"
 
 namespace platform {
 
@@ -22,19 +23,8 @@ class Animation;
 class Animator;
 class World;
 
-/// Where a component sits in one of the system's lists; a copy (a template
-/// instantiated) starts unregistered.
-class AnimListSlot {
-public:
-    AnimListSlot() = default;
-    AnimListSlot(const AnimListSlot&) {}
-    AnimListSlot& operator=(const AnimListSlot&) { return *this; }
-    bool Registered() const { return index_ >= 0; }
-
-private:
-    friend class AnimSystem;
-    int32_t index_ = -1;
-};
+/// A component's place in one of the system's lists (see core/indexed_list.h).
+using AnimListSlot = ListSlot;
 
 class AnimSystem : public FrameSystem {
 public:
@@ -54,8 +44,8 @@ public:
     /// with the scaled frame time; benchmarks call it directly).
     void Step(float seconds);
 
-    std::span<Animator* const> Animators() const { return animators_; }
-    std::span<Animation* const> ClipPlayers() const { return players_; }
+    std::span<Animator* const> Animators() const { return animators_.Items(); }
+    std::span<Animation* const> ClipPlayers() const { return players_.Items(); }
 
     // ---- FrameSystem ----
     void Advance(World& world) override;
@@ -67,14 +57,9 @@ public:
     void Remove(Animation& a);
 
 private:
-    template <class T>
-    static void AddTo(std::vector<T*>& list, T& c);
-    template <class T>
-    static void RemoveFrom(std::vector<T*>& list, T& c);
-
     World* world_ = nullptr;
-    std::vector<Animator*> animators_;
-    std::vector<Animation*> players_;
+    IndexedList<Animator> animators_;
+    IndexedList<Animation> players_;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/anim/animation.h"
 
 #include "platform/anim/anim_assets.h"
+#include "platform/anim/pose_clips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,7 @@ void Animation::LoadClips() {
                      "clampforever; each clip keeps its own",
                      Object().Path().c_str(), wrapMode.c_str());
     }
+    BindPoses();
     if (!clips) return;
     auto set = FindAnimationSet(GetWorld(), clips);
     if (!set) {
@@ -41,6 +43,24 @@ void Animation::LoadClips() {
         return;
     }
     for (const AnimClip& c : set->Clips()) AddClip(NameText(c.name), c.length, c.wrap);
+}
+
+void Animation::BindPoses() {
+    if (posesTried_ || !poses) return;
+    posesTried_ = true;
+    auto file = FindPoseClips(GetWorld(), poses);
+    if (!file) {
+        LOG_WARN("Animation on '%s': field 'poses' names pose clips %u, which are not loaded; the bones stay still",
+                 Object().Path().c_str(), poses.id);
+        return;
+    }
+    const size_t missing = rig_.Bind(Object(), file, {});
+    if (missing > 0)
+        LOG_WARN("Animation on '%s': field 'poses': %zu bone(s) of '%s' are not under this object (first: '%s')",
+                 Object().Path().c_str(), missing, file->Source().c_str(), rig_.FirstMissing().c_str());
+    // Without a clip list of its own, the player plays the pose file's clips.
+    if (!clips)
+        for (const PoseClip& c : file->Clips()) AddClip(NameText(c.name), c.length, WrapMode::Once);
 }
 
 void Animation::OnEnable() {
@@ -86,6 +106,7 @@ bool Animation::Play() {
 }
 
 bool Animation::Play(std::string_view name) {
+    BindPoses();
     const int32_t i = Find(name);
     if (i < 0) {
         const NameId id = InternName(name);
@@ -96,8 +117,14 @@ bool Animation::Play(std::string_view name) {
         }
         return false;
     }
+    if (playing_ >= 0 && playing_ != i) {
+        fromClip_ = playing_;
+        fromTime_ = ClipTime(NameText(clips_[playing_].name));
+        fade_ = 0;
+    }
     playing_ = i;
     time_ = 0;
+    poseDirty_ = true;
     return true;
 }
 
@@ -126,8 +153,42 @@ float Animation::ClipTime(std::string_view name) const {
     return 0;
 }
 
+int32_t Animation::PoseIndex(int32_t clip) const {
+    if (clip < 0 || !rig_.Bound()) return -1;
+    return rig_.Clips()->Find(clips_[clip].name);
+}
+
+void Animation::AdvancePose(float seconds) {
+    BindPoses();
+    if (!rig_.Bound() || playing_ < 0) return;
+    if (seconds <= 0 && !poseDirty_) return;
+    poseDirty_ = false;
+    const int32_t pose = PoseIndex(playing_);
+    if (pose < 0) return;
+    const PoseClip& c = rig_.Clips()->Clips()[pose];
+    fade_ += seconds;
+    float in = 1;
+    const int32_t from = PoseIndex(fromClip_);
+    if (from >= 0 && c.fade > 0 && fade_ < c.fade) in = fade_ / c.fade;
+    else fromClip_ = -1;
+    rig_.Begin();
+    if (fromClip_ >= 0) rig_.Add(from, std::min(fromTime_, rig_.Clips()->Clips()[from].length), 1 - in);
+    const float t = ClipTime(NameText(clips_[playing_].name));
+    rig_.Add(pose, std::min(t * c.length / std::max(clips_[playing_].length, 1e-6f), c.length), in);
+    rig_.EndLayer(0, 1);
+    rig_.Write();
+}
+
 void Animation::Advance(float seconds) {
     if (playing_ < 0) return;
+    // The last frame of a clip that ends this step is shown before it stops.
+    if (EffectiveWrap(clips_[playing_]) == WrapMode::Once && time_ + seconds >= clips_[playing_].length) {
+        time_ = clips_[playing_].length;
+        poseDirty_ = true;
+        AdvancePose(seconds);
+        Stop();
+        return;
+    }
     const AnimClip& c = clips_[playing_];
     time_ += seconds;
     switch (EffectiveWrap(c)) {
@@ -138,6 +199,7 @@ void Animation::Advance(float seconds) {
     case WrapMode::Loop: time_ = std::fmod(time_, c.length); break;
     case WrapMode::PingPong: time_ = std::fmod(time_, 2 * c.length); break;
     }
+    AdvancePose(seconds);
 }
 
 } // namespace platform

@@ -2,7 +2,9 @@
 // Animation: the legacy clip player. Holds named clips (a length and a wrap mode
 // each) and plays one at a time; game code asks whether anything, or a given
 // clip, is playing. Clips come from the "clips" section of an animation set file
-// (the "clips" field) or from code (AddClip).
+// (the "clips" field) or from code (AddClip). With "poses" set, each clip shows
+// the pose clip of its name on the object's bones (cross-fading from the one
+// before); without "clips", every clip of the pose file is a clip to play.
 //
 //   Animation* anim = Object().GetComponent<Animation>();
 //   if (!anim->IsPlaying()) anim->Play("Fire");
@@ -13,6 +15,7 @@
 
 #include "platform/anim/anim_system.h"
 #include "platform/anim/animation_set.h"
+#include "platform/anim/pose_rig.h"
 #include "platform/core/component.h"
 
 namespace platform {
@@ -59,6 +62,9 @@ private:
     int32_t Find(std::string_view name) const;
     WrapMode EffectiveWrap(const AnimClip& c) const;
     void LoadClips();
+    void BindPoses();
+    void AdvancePose(float seconds);
+    int32_t PoseIndex(int32_t clip) const;
 
     std::vector<AnimClip> clips_;
     int32_t playing_ = -1; // the one playing clip, or -1
@@ -67,6 +73,14 @@ private:
     WrapMode wrapOverride_ = WrapMode::Once;
     bool loaded_ = false;
     std::vector<NameId> warned_;
+
+    PoseRig rig_;
+    std::vector<int32_t> poseOf_; // per clip: its pose clip, or -1
+    int32_t fromClip_ = -1;       // the clip fading out, and its time
+    float fromTime_ = 0;
+    float fade_ = 0;
+    bool poseDirty_ = true;
+    bool posesTried_ = false;
 };
 
 } // namespace platform

@@ -62,6 +62,7 @@ void Animator::SetAnimationSet(AnimationSetAsset id) {
 
 void Animator::SetAnimationSet(std::shared_ptr<const AnimationSet> set) {
     if (set == set_) return;
+    poseDirty_ = true;
     std::shared_ptr<const AnimationSet> old = std::move(set_);
     set_ = std::move(set);
     if (!set_) {
@@ -96,6 +97,7 @@ void Animator::SetAnimationSet(std::shared_ptr<const AnimationSet> set) {
         layers[i].time = s.length * (s.loop ? n : std::min(n, 1.0f));
     }
     layers_ = std::move(layers);
+    if (rig_.Bound()) BindPose(); // masks and clips follow the new set's layers and states
 }
 
 // ---------------------------------------------------------------------------
@@ -134,6 +136,7 @@ bool Animator::Play(NameId state, int layer, float normalisedTime) {
 
 void Animator::Enter(size_t layer, int32_t state, float normalisedTime) {
     const AnimState& s = set_->Layers()[layer].states[state];
+    BeginFade(layer, layers_[layer].state, layers_[layer].time);
     layers_[layer].state = state;
     layers_[layer].time = s.length * (s.loop ? normalisedTime : std::min(normalisedTime, 1.0f));
 }
@@ -159,6 +162,7 @@ float Animator::GetLayerWeight(int layer) const {
 void Animator::SetLayerWeight(int layer, float weight) {
     if (layer < 0 || layer >= LayerCount() || !std::isfinite(weight)) return;
     layers_[layer].weight = Clamp01(weight);
+    poseDirty_ = true;
 }
 
 float Animator::Normalised(const AnimState& s, float time) const {
@@ -246,10 +250,12 @@ void Animator::Advance(float seconds) {
                     break;
                 }
         if (taken) {
+            BeginFade(i, rt.state, rt.time);
             rt.state = taken->to;
             rt.time = 0;
         }
     }
+    AdvancePose(seconds);
 }
 
 } // namespace platform

@@ -18,6 +18,7 @@
 
 #include "platform/anim/anim_system.h"
 #include "platform/anim/animation_set.h"
+#include "platform/anim/pose_rig.h"
 #include "platform/core/component.h"
 #include "platform/core/name_table.h"
 
@@ -78,8 +79,14 @@ public:
     void SetBool(NameId parameter, bool value);
     bool HasParameter(std::string_view parameter) const;
 
-    /// Advances time and takes transitions (the animation system calls this each frame).
+    /// Advances time, takes transitions and poses the bones (the animation system calls this each frame).
     void Advance(float seconds);
+
+    // ---- the pose (see pose_clips.h) ----
+    /// Ground speed the animator measured for its object, metres per second (smoothed).
+    float MeasuredSpeed() const { return measuredSpeed_; }
+    /// The bones this animator poses (unbound without "poses" or before the first frame).
+    const PoseRig& Rig() const { return rig_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -91,6 +98,13 @@ private:
         int32_t state = 0;
         float time = 0;   // seconds into the state, scaled by the state's speed
         float weight = 1;
+        // The pose: the state faded out of, and where each stands in its stride.
+        int32_t fromState = -1;
+        float fromTime = 0;
+        float fade = 0;       // seconds since the current state was entered, while fading
+        float fadeLength = 0; // 0: no fade running
+        float phase = 0;      // runs of the stepping clips of a blend, by distance covered
+        float fromPhase = 0;
     };
 
     void EnterDefaults();
@@ -101,11 +115,28 @@ private:
     int32_t ParameterIndex(NameId parameter) const;
     void WarnOnce(NameId name, const char* what) const;
     void ResolveController();
+    // animator_pose.cpp
+    void BeginFade(size_t layer, int32_t fromState, float fromTime);
+    void BindPose();
+    void BuildStateClips();
+    void MeasureSpeed(float seconds);
+    void AdvancePose(float seconds);
+    void AddStatePose(size_t layer, int32_t state, float time, float phase, float weight);
+    void AdvancePhase(size_t layer, int32_t state, float& phase, float seconds) const;
 
     std::shared_ptr<const AnimationSet> set_;
     std::vector<LayerState> layers_;
     std::vector<uint8_t> params_;
     bool warnedNoSystem_ = false;
+
+    PoseRig rig_;
+    std::shared_ptr<const PoseClips> poseClips_;
+    std::vector<std::vector<int32_t>> stateClips_; // per layer, per state: clip index in poseClips_, or -1
+    bool poseTried_ = false;  // binding was attempted (it is not retried after a fault)
+    bool poseDirty_ = true;   // something changed that a zero-length step must still show
+    bool hasLastPos_ = false;
+    Vec3 lastPos_;
+    float measuredSpeed_ = 0;
 };
 
 } // namespace platform

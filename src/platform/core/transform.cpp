@@ -46,6 +46,15 @@ void Transform::SetLocalScale(Vec3 s) {
     MarkDirty();
 }
 
+void Transform::SetLocalPose(Vec3 p, Quat r, Vec3 s) {
+    localPos_ = p;
+    // Poses arrive unit length already; renormalise only what drifted.
+    const float n = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    localRot_ = n > 0.9999f && n < 1.0001f ? r : Normalize(r);
+    localScale_ = s;
+    MarkDirty();
+}
+
 Vec3 Transform::Position() const {
     if (!parent_) return localPos_; // a root's world placement is its local one
     UpdateWorld();

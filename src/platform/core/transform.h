@@ -35,6 +35,8 @@ public:
     void SetLocalPosition(Vec3 p);
     void SetLocalRotation(Quat r);
     void SetLocalScale(Vec3 s);
+    /// All three at once: one change for the children to follow (animation writes bones this way).
+    void SetLocalPose(Vec3 p, Quat r, Vec3 s);
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
 
     // ---- world placement ----

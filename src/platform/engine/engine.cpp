@@ -7,6 +7,7 @@
 
 #include "platform/anim/anim_assets.h"
 #include "platform/anim/anim_system.h"
+#include "platform/anim/pose_clips.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sound_assets.h"
 #include "platform/core/log.h"
@@ -18,6 +19,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model.h"
 #include "platform/render/render_system.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/platform_services.h"
@@ -63,7 +65,7 @@ LoadResult<TexturePixels> LoadTextureHeader(const std::string& path) {
     return TexturePixels{Vec2{float(w), float(ht)}};
 }
 
-// Hands the materials that renderers name to the render model once they are read:
+// Hands the materials and meshes that renderers name to the render model once they are read:
 // after every scene change, and whenever renderers come or go (copies of templates).
 class MaterialSync final : public FrameSystem {
 public:
@@ -72,9 +74,11 @@ public:
 
     void EndFrame(World&) override {
         size_t count = renderers_.Renderers().size();
-        if (count == lastCount_ && scenes_.ScenesEntered() == lastScene_) return;
+        if (count == lastCount_ && scenes_.ScenesEntered() == lastScene_ && render_.MaterialsRevision() == lastRevision_)
+            return;
         lastCount_ = count;
         lastScene_ = scenes_.ScenesEntered();
+        lastRevision_ = render_.MaterialsRevision();
         for (Renderer* r : renderers_.Renderers()) {
             auto* mesh = dynamic_cast<MeshRenderer*>(r);
             if (!mesh) continue;
@@ -82,6 +86,11 @@ public:
                 if (!id || render_.GetMaterial(id)) continue;
                 if (!assets_.Load(AssetKind::Material, id.id)) continue;
                 if (const Material* m = assets_.Get<Material>(id)) render_.SetMaterial(id, *m);
+            }
+            if (mesh->mesh && mesh->Shape() == PrimitiveShape::None) {
+                if (!render_.GetModel(mesh->mesh) && assets_.Load(AssetKind::Mesh, mesh->mesh.id))
+                    if (const ModelPointer* model = assets_.Get<ModelPointer>(mesh->mesh)) render_.SetModel(mesh->mesh, *model);
+                mesh->MeshLoaded();
             }
         }
     }
@@ -93,6 +102,7 @@ private:
     SceneManager& scenes_;
     size_t lastCount_ = SIZE_MAX;
     uint64_t lastScene_ = UINT64_MAX;
+    uint64_t lastRevision_ = UINT64_MAX;
 };
 
 NavSystemSettings NavSettings(const EngineOptions& o) {
@@ -142,6 +152,8 @@ Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
     Parts& p = *parts_;
 
     RegisterAnimationSetLoader(p.content.Assets());
+    RegisterPoseClipsLoader(p.content.Assets());
+    RegisterModelLoader(p.content.Assets());
     p.content.Assets().RegisterLoader<Material>(AssetKind::Material, &LoadMaterialFile);
     p.content.Assets().RegisterLoader<TexturePixels>(AssetKind::Texture, &LoadTextureHeader);
     p.renderAssets.SetMaterialSource([&assets = p.content.Assets()](MaterialAsset id, Material& out) {

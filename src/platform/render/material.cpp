@@ -1,5 +1,7 @@
 #include "platform/render/material.h"
 
+#include "platform/render/model.h"
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -104,7 +106,21 @@ Vec2 RenderAssets::SpriteSize(Sprite id) const {
 }
 
 void RenderAssets::SetMeshBounds(MeshAsset id, Bounds b) {
-    if (MeshSlot* s = Slot(meshes_, id.id)) *s = {b, true};
+    if (MeshSlot* s = Slot(meshes_, id.id)) {
+        s->b = b;
+        s->known = true;
+    }
+}
+
+void RenderAssets::SetModel(MeshAsset id, std::shared_ptr<const ModelData> model) {
+    if (!model) return;
+    SetMeshBounds(id, model->bounds);
+    if (MeshSlot* s = Slot(meshes_, id.id)) s->model = std::move(model);
+}
+
+const ModelData* RenderAssets::GetModel(MeshAsset id) const {
+    const MeshSlot* s = Find(meshes_, id.id);
+    return s ? s->model.get() : nullptr;
 }
 
 Bounds RenderAssets::MeshBounds(MeshAsset id) const {

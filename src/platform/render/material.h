@@ -9,6 +9,7 @@
 // it; whoever loads the file resolves it to an id.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,16 @@ public:
     /// A unit box when unknown.
     Bounds MeshBounds(MeshAsset id) const;
 
+    /// The vertex data of a mesh asset (model.h); sets its bounds too.
+    void SetModel(MeshAsset id, std::shared_ptr<const struct ModelData> model);
+    /// nullptr until the mesh has been read.
+    const ModelData* GetModel(MeshAsset id) const;
+
+    /// Renderers call this when code gives them other materials, so whoever loads payloads
+    /// (the engine) looks for ones it has not handed over yet.
+    void MaterialsChanged() { ++materialsRevision_; }
+    uint64_t MaterialsRevision() const { return materialsRevision_; }
+
 private:
     template <class V>
     static V* Slot(std::vector<V>& v, uint32_t id);
@@ -80,6 +91,7 @@ private:
     struct MeshSlot {
         Bounds b;
         bool known = false;
+        std::shared_ptr<const ModelData> model;
     };
     struct TextureSlot {
         Vec2 size;
@@ -91,6 +103,7 @@ private:
     std::function<Vec2(Texture)> textureSource_;
     std::vector<SpriteInfo> sprites_;
     std::vector<MeshSlot> meshes_;
+    uint64_t materialsRevision_ = 0;
 };
 
 } // namespace platform

@@ -87,6 +87,7 @@ Bounds MeshRenderer::LocalBounds() const {
 void MeshRenderer::SetMaterials(std::span<const MaterialAsset> m) {
     materials.assign(m.begin(), m.end());
     hasTint_ = false;
+    if (RenderAssets* assets = GetWorld().Service<RenderAssets>()) assets->MaterialsChanged();
 }
 
 Color MeshRenderer::GetColor() const {

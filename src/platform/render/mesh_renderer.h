@@ -51,6 +51,8 @@ public:
     void ClearTint() { hasTint_ = false; }
 
     void OnEnable() override;
+    /// Call when the mesh asset's data arrives (its bounds change).
+    void MeshLoaded() { ShapeChanged(); }
 
 private:
     PrimitiveShape shape_ = PrimitiveShape::None;

@@ -40,46 +40,23 @@ void RenderSystem::Uninstall(World& world) {
     if (world_ != &world) return;
     world.RemoveSystem(*this);
     world_ = nullptr;
-    Unlink(cameras_);
-    Unlink(lights_);
-    Unlink(renderers_);
-    Unlink(particles_);
-    Unlink(shadows_);
+    cameras_.Clear();
+    lights_.Clear();
+    renderers_.Clear();
+    particles_.Clear();
+    shadows_.Clear();
 }
 
-template <class T>
-void RenderSystem::Unlink(std::vector<T*>& list) {
-    for (T* c : list) c->renderSlot.index_ = -1;
-    list.clear();
-}
-
-template <class T>
-void RenderSystem::AddTo(std::vector<T*>& list, T& c) {
-    if (c.renderSlot.index_ >= 0) return;
-    c.renderSlot.index_ = static_cast<int32_t>(list.size());
-    list.push_back(&c);
-}
-
-template <class T>
-void RenderSystem::RemoveFrom(std::vector<T*>& list, T& c) {
-    const int32_t i = c.renderSlot.index_;
-    if (i < 0 || static_cast<size_t>(i) >= list.size() || list[i] != &c) return;
-    list[i] = list.back();
-    list[i]->renderSlot.index_ = i;
-    list.pop_back();
-    c.renderSlot.index_ = -1;
-}
-
-void RenderSystem::Add(Camera& c) { AddTo(cameras_, c); }
-void RenderSystem::Remove(Camera& c) { RemoveFrom(cameras_, c); }
-void RenderSystem::Add(Light& l) { AddTo(lights_, l); }
-void RenderSystem::Remove(Light& l) { RemoveFrom(lights_, l); }
-void RenderSystem::Add(Renderer& r) { AddTo(renderers_, r); }
-void RenderSystem::Remove(Renderer& r) { RemoveFrom(renderers_, r); }
-void RenderSystem::Add(ParticleSystem& p) { AddTo(particles_, p); }
-void RenderSystem::Remove(ParticleSystem& p) { RemoveFrom(particles_, p); }
-void RenderSystem::Add(BlobShadow& s) { AddTo(shadows_, s); }
-void RenderSystem::Remove(BlobShadow& s) { RemoveFrom(shadows_, s); }
+void RenderSystem::Add(Camera& c) { cameras_.Add(c, c.renderSlot); }
+void RenderSystem::Remove(Camera& c) { cameras_.Remove(c, c.renderSlot); }
+void RenderSystem::Add(Light& l) { lights_.Add(l, l.renderSlot); }
+void RenderSystem::Remove(Light& l) { lights_.Remove(l, l.renderSlot); }
+void RenderSystem::Add(Renderer& r) { renderers_.Add(r, r.renderSlot); }
+void RenderSystem::Remove(Renderer& r) { renderers_.Remove(r, r.renderSlot); }
+void RenderSystem::Add(ParticleSystem& p) { particles_.Add(p, p.renderSlot); }
+void RenderSystem::Remove(ParticleSystem& p) { particles_.Remove(p, p.renderSlot); }
+void RenderSystem::Add(BlobShadow& s) { shadows_.Add(s, s.renderSlot); }
+void RenderSystem::Remove(BlobShadow& s) { shadows_.Remove(s, s.renderSlot); }
 
 void RenderSystem::RefreshVisibility(World&) {
     frusta_.clear(); // keeps its capacity: no allocation once the camera count settled

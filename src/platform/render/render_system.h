@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/frame_system.h"
+#include "platform/core/indexed_list.h"
 #include "platform/render/geometry.h"
 
 namespace platform {
@@ -23,19 +24,8 @@ class Light;
 class RenderSystem;
 struct Frustum;
 
-/// Where a component sits in one of the system's lists; a copy (a template
-/// instantiated) starts unregistered.
-class RenderListSlot {
-public:
-    RenderListSlot() = default;
-    RenderListSlot(const RenderListSlot&) {}
-    RenderListSlot& operator=(const RenderListSlot&) { return *this; }
-    bool Registered() const { return index_ >= 0; }
-
-private:
-    friend class RenderSystem;
-    int32_t index_ = -1;
-};
+/// A component's place in one of the system's lists (see core/indexed_list.h).
+using RenderListSlot = ListSlot;
 
 class Renderer;
 class ParticleSystem;
@@ -57,11 +47,11 @@ public:
     /// The world's render system, or nullptr when none was installed.
     static RenderSystem* Of(const World& world);
 
-    std::span<Camera* const> Cameras() const { return cameras_; }
-    std::span<Light* const> Lights() const { return lights_; }
-    std::span<Renderer* const> Renderers() const { return renderers_; }
-    std::span<ParticleSystem* const> ParticleSystems() const { return particles_; }
-    std::span<BlobShadow* const> Shadows() const { return shadows_; }
+    std::span<Camera* const> Cameras() const { return cameras_.Items(); }
+    std::span<Light* const> Lights() const { return lights_.Items(); }
+    std::span<Renderer* const> Renderers() const { return renderers_.Items(); }
+    std::span<ParticleSystem* const> ParticleSystems() const { return particles_.Items(); }
+    std::span<BlobShadow* const> Shadows() const { return shadows_.Items(); }
 
     /// Recomputes every renderer's visibility against every enabled camera now
     /// (the system does it once per frame, after LateUpdate; tests may call it).
@@ -84,20 +74,14 @@ public:
     void Remove(BlobShadow& s);
 
 private:
-    template <class T>
-    static void AddTo(std::vector<T*>& list, T& c);
-    template <class T>
-    static void RemoveFrom(std::vector<T*>& list, T& c);
-    template <class T>
-    static void Unlink(std::vector<T*>& list);
     void AdoptExisting(World& world);
 
     World* world_ = nullptr;
-    std::vector<Camera*> cameras_;
-    std::vector<Light*> lights_;
-    std::vector<Renderer*> renderers_;
-    std::vector<ParticleSystem*> particles_;
-    std::vector<BlobShadow*> shadows_;
+    IndexedList<Camera> cameras_;
+    IndexedList<Light> lights_;
+    IndexedList<Renderer> renderers_;
+    IndexedList<ParticleSystem> particles_;
+    IndexedList<BlobShadow> shadows_;
     std::vector<Frustum> frusta_; // scratch of the visibility pass
     std::vector<uint32_t> masks_;
 };

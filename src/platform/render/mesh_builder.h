@@ -1,5 +1,5 @@
 #pragma once
-// Vertex data of the primitive shapes the renderer draws (box, sphere,
+// Vertex data of the primitive shapes the front end draws (box, sphere,
 // capsule, cylinder, plane, quad), built once on the CPU and uploaded.
 //
 // Sizes follow the usual authoring conventions, so a scene's scale reads the
@@ -18,18 +18,18 @@
 
 #include "platform/core/math.h"
 
-namespace frontend {
+namespace platform {
 
 struct MeshVertex {
-    platform::Vec3 position;
-    platform::Vec3 normal; // unit length
-    platform::Vec2 uv;     // 0..1
+    Vec3 position;
+    Vec3 normal; // unit length
+    Vec2 uv;     // 0..1
 };
 
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices; // triangles, three per face
-    platform::Vec3 boundsMin, boundsMax;
+    Vec3 boundsMin, boundsMax;
 };
 
 enum class Primitive : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Quad, Count };
@@ -47,4 +47,4 @@ MeshData BuildCylinder(int segments = 24);
 MeshData BuildPlane(int cells = 10);
 MeshData BuildQuad();
 
-} // namespace frontend
+} // namespace platform

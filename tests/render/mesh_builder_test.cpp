@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "frontend/mesh_builder.h"
+#include "platform/render/mesh_builder.h"
 
-namespace frontend {
+namespace platform {
 namespace {
 
 using platform::Vec3;
@@ -83,4 +83,4 @@ TEST(MeshBuilder, TessellationArgumentsAreHeldToUsableCounts) {
 }
 
 } // namespace
-} // namespace frontend
+} // namespace platform

@@ -1,12 +1,10 @@
-#include "frontend/mesh_builder.h"
+#include "platform/render/mesh_builder.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace frontend {
+namespace platform {
 
-using platform::Vec2;
-using platform::Vec3;
 
 namespace {
 
@@ -25,7 +23,7 @@ void Finish(MeshData& m) {
 // and `up` span it as a viewer in front of it sees them (u runs along right, v
 // along up). In a left-handed frame the outward normal is Cross(up, right).
 void AddFace(MeshData& m, Vec3 origin, Vec3 right, Vec3 up, int cells = 1) {
-    const Vec3 n = platform::Normalize(platform::Cross(up, right));
+    const Vec3 n = Normalize(Cross(up, right));
     const uint32_t base = static_cast<uint32_t>(m.vertices.size());
     for (int j = 0; j <= cells; ++j)
         for (int i = 0; i <= cells; ++i) {
@@ -53,10 +51,10 @@ void AddRevolution(MeshData& m, const std::vector<ProfilePoint>& profile, int se
     for (const ProfilePoint& p : profile)
         for (int s = 0; s <= segments; ++s) {
             // The angle runs from +X toward +Z, which is left to right for a viewer outside.
-            const float a = 2.0f * platform::kPi * float(s) / float(segments);
+            const float a = 2.0f * kPi * float(s) / float(segments);
             const float cx = std::cos(a), cz = std::sin(a);
             m.vertices.push_back({Vec3{p.radius * cx, p.y, p.radius * cz},
-                                  platform::Normalize(Vec3{p.nr * cx, p.ny, p.nr * cz}),
+                                  Normalize(Vec3{p.nr * cx, p.ny, p.nr * cz}),
                                   Vec2{float(s) / float(segments), p.v}});
         }
     for (size_t k = 0; k + 1 < profile.size(); ++k)
@@ -74,7 +72,7 @@ void AddDisc(MeshData& m, float y, float radius, bool up, int segments) {
     const uint32_t centre = static_cast<uint32_t>(m.vertices.size());
     m.vertices.push_back({Vec3{0, y, 0}, n, Vec2{0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
-        const float a = 2.0f * platform::kPi * float(s) / float(segments);
+        const float a = 2.0f * kPi * float(s) / float(segments);
         const float cx = std::cos(a), cz = std::sin(a);
         m.vertices.push_back({Vec3{radius * cx, y, radius * cz}, n, Vec2{0.5f + 0.5f * cx, 0.5f + 0.5f * cz}});
     }
@@ -107,7 +105,7 @@ MeshData BuildSphere(int segments, int rings) {
     rings = std::max(rings, 2);
     std::vector<ProfilePoint> profile;
     for (int r = 0; r <= rings; ++r) {
-        const float phi = -0.5f * platform::kPi + platform::kPi * float(r) / float(rings);
+        const float phi = -0.5f * kPi + kPi * float(r) / float(rings);
         const float c = std::cos(phi), s = std::sin(phi);
         profile.push_back({r == 0 || r == rings ? 0.0f : 0.5f * c, 0.5f * s, c, s, float(r) / float(rings)});
     }
@@ -123,12 +121,12 @@ MeshData BuildCapsule(int segments, int capRings) {
     const float radius = 0.5f, half = 0.5f; // cylinder part spans y -0.5..0.5
     std::vector<ProfilePoint> profile;
     for (int r = 0; r <= capRings; ++r) { // bottom hemisphere, pole to equator
-        const float phi = -0.5f * platform::kPi + 0.5f * platform::kPi * float(r) / float(capRings);
+        const float phi = -0.5f * kPi + 0.5f * kPi * float(r) / float(capRings);
         const float c = std::cos(phi), s = std::sin(phi);
         profile.push_back({r == 0 ? 0.0f : radius * c, -half + radius * s, c, s, 0});
     }
     for (int r = 0; r <= capRings; ++r) { // top hemisphere, equator to pole
-        const float phi = 0.5f * platform::kPi * float(r) / float(capRings);
+        const float phi = 0.5f * kPi * float(r) / float(capRings);
         const float c = std::cos(phi), s = std::sin(phi);
         profile.push_back({r == capRings ? 0.0f : radius * c, half + radius * s, c, s, 0});
     }
@@ -176,4 +174,4 @@ MeshData BuildPrimitive(Primitive p) {
     return BuildBox();
 }
 
-} // namespace frontend
+} // namespace platform
