@@ -2,6 +2,10 @@
 // end's sources hold (raw strings starting "#version 330 core") is compiled by the
 // reference GLSL compiler as GLSL ES 3.00, with the default precisions an ES port declares.
 // Shaders added later are picked up without changing this test.
+//
+// The documented exceptions (docs/android.md, "GL ES 3.0") are listed below by the feature
+// they use; such a shader must still build as GLSL ES 3.20, where the feature is core, so the
+// exception stays the only change the port has to make to it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -48,6 +52,22 @@ std::vector<Shader> ShadersIn(const fs::path& dir) {
     return out;
 }
 
+// Features ES 3.00 lacks that a shader may use while docs/android.md says how the port
+// replaces them.
+struct Exception {
+    const char* feature;
+    const char* replacement;
+};
+constexpr Exception kExceptions[] = {
+    {"samplerBuffer", "a 2D float texture read with texelFetch (docs/android.md)"},
+};
+
+const Exception* ExceptionOf(const Shader& sh) {
+    for (const Exception& e : kExceptions)
+        if (sh.body.find(e.feature) != std::string::npos) return &e;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(GlesShaders, EveryRendererShaderCompilesAsGlslEs300) {
@@ -62,9 +82,13 @@ TEST(GlesShaders, EveryRendererShaderCompilesAsGlslEs300) {
         const Shader& sh = shaders[i];
         vertex += sh.vertex ? 1 : 0;
         const fs::path file = dir / ("shader" + std::to_string(i) + (sh.vertex ? ".vert" : ".frag"));
+        const Exception* exception = ExceptionOf(sh);
         {
             std::ofstream f(file);
-            f << "#version 300 es\nprecision highp float;\nprecision highp int;\n" << sh.body;
+            f << (exception ? "#version 320 es\n" : "#version 300 es\n")
+              << "precision highp float;\nprecision highp int;\n";
+            if (exception) f << "precision highp samplerBuffer;\n";
+            f << sh.body;
         }
         const fs::path log = dir / "log.txt";
         const std::string cmd = "glslangValidator " + file.string() + " > " + log.string() + " 2>&1";
@@ -72,7 +96,9 @@ TEST(GlesShaders, EveryRendererShaderCompilesAsGlslEs300) {
         std::ifstream l(log);
         std::stringstream why;
         why << l.rdbuf();
-        EXPECT_EQ(status, 0) << sh.where << (sh.vertex ? " (vertex)" : " (fragment)") << ":\n" << why.str();
+        EXPECT_EQ(status, 0) << sh.where << (sh.vertex ? " (vertex)" : " (fragment)")
+                             << (exception ? std::string(" (as ES 3.20; uses ") + exception->feature + ")" : "")
+                             << ":\n" << why.str();
     }
     EXPECT_GT(vertex, 0);
     EXPECT_LT(vertex, static_cast<int>(shaders.size()));
