@@ -11,9 +11,11 @@
 
 #include "commands.h"
 #include "platform/anim/pose_clips.h"
+#include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/data/content_library.h"
 #include "platform/render/model.h"
+#include "platform/store/store.h"
 #include "platform/testing/scenario_runner.h"
 
 namespace velmora {
@@ -130,11 +132,13 @@ int RunScenario(const Args& args) {
     std::optional<std::string> root = FindAssets(assets);
     if (!root) return 2;
 
-    // Each scenario gets the game's whole engine (systems, a fresh in-memory store, scenes).
+    // Each scenario gets the game's whole engine (systems, scenes, and a fresh in-memory store
+    // unless the scenario asked for a file-backed one, which the runner has set already).
     platform::ScenarioOptions options;
     options.assetsRoot = *root;
     options.install = [assetsRoot = *root](platform::World& world) -> std::shared_ptr<void> {
-        return std::make_shared<platform::Engine>(world, platform::EngineOptions{.assetsRoot = assetsRoot});
+        return std::make_shared<platform::Engine>(
+            world, platform::EngineOptions{.assetsRoot = assetsRoot, .store = world.Service<platform::Store>()});
     };
     options.echoLog = echoLog;
     platform::ScenarioTotals totals = platform::RunScenarioFiles(files, options, std::cout);

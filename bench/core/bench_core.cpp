@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/indexed_list.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -132,5 +133,71 @@ void BM_CopyAndDestroy20ObjectTemplate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyAndDestroy20ObjectTemplate);
+
+// Baseline: 1,000 components each checking a flag of its own, as the old per-component
+// "told already" bits did.
+void BM_Baseline_FaultFlags1k(benchmark::State& state) {
+    std::vector<uint32_t> told(1000, 1);
+    for (auto _ : state) {
+        int logged = 0;
+        for (uint32_t& t : told) {
+            if (!(t & 1)) ++logged;
+            t |= 1;
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(logged);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Baseline_FaultFlags1k);
+
+// 1,000 components reporting a fault they told already, as per-frame callers do (items = reports).
+void BM_FaultsToldAgain1k(benchmark::State& state) {
+    log::Quiet quiet;
+    World world;
+    std::vector<Component*> owners;
+    for (int i = 0; i < 1000; ++i) owners.push_back(&world.CreateObject("o").AddComponent<Empty>());
+    for (Component* c : owners) world.Faults().Report(*c, "target", "is not set");
+    log::Clear();
+    for (auto _ : state)
+        for (Component* c : owners) benchmark::DoNotOptimize(world.Faults().Report(*c, "target", "is not set"));
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_FaultsToldAgain1k);
+
+struct Listed {
+    ListSlot slot;
+};
+
+// Baseline: appending 1,000 pointers to a vector and clearing it.
+void BM_Baseline_VectorPushClear1k(benchmark::State& state) {
+    std::vector<Listed> items(1000);
+    std::vector<Listed*> list;
+    list.reserve(1000);
+    for (auto _ : state) {
+        for (Listed& i : items) list.push_back(&i);
+        benchmark::DoNotOptimize(list.data());
+        list.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Baseline_VectorPushClear1k);
+
+// A system's list: 1,000 components added, then removed in a scattered order (items = adds + removes).
+void BM_IndexedListAddRemove1k(benchmark::State& state) {
+    std::vector<Listed> items(1000);
+    IndexedList<Listed> list;
+    list.Reserve(1000);
+    for (auto _ : state) {
+        for (Listed& i : items) list.Add(i, i.slot);
+        for (size_t k = 0; k < items.size(); ++k) {
+            Listed& i = items[(k * 7919) % items.size()];
+            list.Remove(i, i.slot);
+        }
+        benchmark::DoNotOptimize(list.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_IndexedListAddRemove1k);
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_settings.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/store/store.h"
 

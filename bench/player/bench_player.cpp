@@ -4,7 +4,9 @@
 //  - one limb's target search among N enemies against a bare loop over their
 //    positions in a plain array;
 //  - 50 shots in flight, each casting its frame's path, against 50 objects
-//    stepped the same way without the cast.
+//    stepped the same way without the cast;
+//  - a street frame with 50 patrolling walkers (each probing 3 units ahead and
+//    stepping to its waypoint) against the same street with 50 props standing.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -147,5 +149,38 @@ void BM_FiftyShotsInFlight(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FiftyShotsInFlight)->Iterations(240);
+
+// ---------------------------------------------------------------------------
+// Patrols: 50 walkers on paths of four waypoints, each probing ahead.
+
+std::string Walkers(int n, bool walking) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        const float x = float(i % 10) * 4.0f - 20.0f, z = float(i / 10) * 8.0f - 20.0f;
+        const std::string id = std::to_string(i);
+        out += R"(, {"name": "Path)" + id + R"(", "position": [)" + std::to_string(x) + ", 0, " + std::to_string(z) +
+               R"(], "children": [{"name": "A", "position": [0, 0, 0]}, {"name": "B", "position": [0, 0, 6]},
+                   {"name": "C", "position": [2, 0, 6]}, {"name": "D", "position": [2, 0, 0]}]})";
+        out += R"(, {"name": "W)" + id + R"(", "position": [)" + std::to_string(x) + ", 0, " + std::to_string(z) +
+               R"(], "components": [{"type": "BoxCollider", "fields": {"center": [0, 0.5, 0]}})" +
+               (walking ? R"(, {"type": "CharacterMove", "fields": {"speed": 3, "pathsGiven": "Path)" + id +
+                              R"(", "frontoffSets": [0, 0.5, 0]}})"
+                        : std::string()) +
+               "]}";
+    }
+    return out;
+}
+
+void BM_BaselineFiftyStandingProps(benchmark::State& state) {
+    Street s(false, 0, Walkers(50, false));
+    for (auto _ : state) s.Step();
+}
+BENCHMARK(BM_BaselineFiftyStandingProps);
+
+void BM_FiftyWalkersPatrolling(benchmark::State& state) {
+    Street s(false, 0, Walkers(50, true));
+    for (auto _ : state) s.Step();
+}
+BENCHMARK(BM_FiftyWalkersPatrolling);
 
 } // namespace

@@ -23,7 +23,7 @@
 #include "frontend/texture_cache.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/render/render_quality.h"
 #include "platform/services/application.h"
 

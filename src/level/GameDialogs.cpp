@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "level/Missions.h"
 #include "level/TimeController.h"
@@ -14,7 +15,9 @@
 #include "platform/render/camera.h"
 #include "platform/services/ad_requester.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/image.h"
 #include "state/GameServices.h"
+#include "state/WorldTap.h"
 #include "state/StoredKeys.h"
 
 namespace game {
@@ -28,6 +31,19 @@ Component* SpawnerOn(const GameObject& manager, const char* typeName) {
     const ComponentType* type = FindComponentType(typeName);
     return type ? manager.GetComponent(*type) : nullptr;
 }
+
+// Sets an object field of a component known only by its registered name (the spawners and the
+// movement stick are built on top of the level flow). False when the object has no such component.
+bool SetObjectField(const GameObject& on, const char* typeName, const char* fieldName, ObjectRef value) {
+    const ComponentType* type = FindComponentType(typeName);
+    Component* c = type ? on.GetComponent(*type) : nullptr;
+    const FieldInfo* field = c ? FindField(*type, fieldName) : nullptr;
+    if (!field || field->kind != FieldKind::Object || field->isArray) return false;
+    field->Ref<ObjectRef>(*c) = value;
+    return true;
+}
+
+constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 
 } // namespace
 
@@ -79,7 +95,11 @@ void GameDialogs::Describe(TypeBuilder<GameDialogs>& t) {
         .Method("skip1", &GameDialogs::skip1)
         .Method("skip2", &GameDialogs::skip2)
         .Method("enableMission", &GameDialogs::enableMission)
-        .Method("Play", &GameDialogs::Play);
+        .Method("Play", &GameDialogs::Play)
+        .Method("TransfarmSimple", &GameDialogs::TransfarmSimple)
+        .Method("TransfarmWBoy", &GameDialogs::TransfarmWBoy)
+        .Method("TransfarmWolf", &GameDialogs::TransfarmWolf)
+        .Method("Transfarm", &GameDialogs::Transfarm);
 }
 
 void GameDialogs::Start() {
@@ -96,12 +116,11 @@ void GameDialogs::Update() {
         SetUpFault(*this, "Cam", "is not set; in-world buttons cannot be tapped");
         return;
     }
-    Ray ray = cam->ScreenPointToRay(Input().PointerPosition());
-    RaycastHit h;
-    if (!Raycast(GetWorld(), {.origin = ray.origin, .direction = ray.direction}, h) || !h.object) return;
-    hit = h.object;
+    GameObject* tapped = TappedObject(GetWorld(), *cam);
+    if (!tapped) return;
+    hit = tapped;
     // Every comparison is made, in this order, as the buttons' objects may share a name.
-    InWorldButton(h.object->Name());
+    InWorldButton(tapped->Name());
 }
 
 // The keyboard and controller in a level (beside the phone's back key, which the
@@ -322,6 +341,171 @@ void GameDialogs::Play() {
         if (auto* timer = cam->Object().GetComponent<TimeController>()) timer->SetEnabled(true);
     }
     SetActive(joyStick, true);
+}
+
+// ---------------------------------------------------------------------------
+// Character transformation
+
+ObjectRef& GameDialogs::ShapeObject(Shape shape) {
+    switch (shape) {
+    case Shape::Simple: return simpleBoy;
+    case Shape::WBoy: return wolfBoy;
+    case Shape::Wolf: break;
+    }
+    return wolf;
+}
+
+const char* GameDialogs::ShapeField(Shape shape) const {
+    switch (shape) {
+    case Shape::Simple: return "simpleBoy";
+    case Shape::WBoy: return "wolfBoy";
+    case Shape::Wolf: break;
+    }
+    return "wolf";
+}
+
+void GameDialogs::PlaceFrom(Shape shape, Shape from) {
+    GameObject* to = Required(ShapeObject(shape), *this, ShapeField(shape));
+    GameObject* old = Required(ShapeObject(from), *this, ShapeField(from));
+    if (!to || !old) return;
+    Vec3 p = old->GetTransform().Position();
+    // The wolf's body stands higher than the boys' roots: a boy taking its place comes down.
+    if (from == Shape::Wolf && shape != Shape::Wolf) p.y -= 5.0f;
+    to->GetTransform().SetPositionAndRotation(p, old->GetTransform().Rotation());
+}
+
+void GameDialogs::Become(Shape shape) {
+    ObjectRef who = ShapeObject(shape);
+    GameObject* character = Required(who, *this, ShapeField(shape));
+    fighter = who;
+    // The dialogs that routines and goals reach by "MainCamera2" show and hide the same character.
+    if (GameObject* relay = GetWorld().FindWithTag("MainCamera2"))
+        if (GameDialogs* other = relay->GetComponent<GameDialogs>(); other && other != this) other->fighter = who;
+    if (!SetObjectField(Object(), "MovementStick", "person", who))
+        SetUpFault(*this, "MovementStick", "is not beside the dialogs; the stick keeps moving the old character");
+
+    Transform* target = character ? character->GetTransform().GetChild(2) : nullptr;
+    if (character && !target)
+        GetWorld().Faults().Report(*this, ShapeField(shape), "has no third child for the camera to follow", "target");
+    if (GameObject* main = GetWorld().FindWithTag("MainCamera"))
+        SendMessageUpwards(*main, "SetTar", target ? Value(ObjectRef(&target->Owner())) : Value(ObjectRef()));
+
+    const Sprite& portrait = shape == Shape::Simple ? simpleImage : shape == Shape::WBoy ? wBoyImage : wolfImage;
+    if (GameObject* f = Required(face, *this, "face")) {
+        if (Image* image = f->GetComponent<Image>())
+            image->SetSprite(portrait);
+        else
+            SetUpFault(*this, "face", "carries no Image for the portrait");
+    }
+}
+
+void GameDialogs::ShowControls(Shape shape, bool hideBoth) {
+    SetActive(simpleBoyControlls, shape == Shape::Simple);
+    SetActive(wolfBoyControlls, shape == Shape::WBoy);
+    if (hideBoth || shape == Shape::Wolf) SetActive(wolfControlls, shape == Shape::Wolf);
+}
+
+void GameDialogs::TintButtons(Color simple, Color wolfButton) {
+    const std::pair<ObjectRef, const char*> buttons[] = {{btn_Simple, "btn_Simple"}, {btn_Wolf, "btn_Wolf"}};
+    const Color colors[] = {simple, wolfButton};
+    for (int i = 0; i < 2; ++i) {
+        GameObject* b = Required(buttons[i].first, *this, buttons[i].second);
+        if (!b) continue;
+        if (Image* image = b->GetComponent<Image>())
+            image->color = colors[i];
+        else
+            SetUpFault(*this, buttons[i].second, "carries no Image to tint");
+    }
+}
+
+void GameDialogs::RetargetSpawners(ObjectRef player, bool secondAnimals) {
+    GameObject* manager = Required(gameManager, *this, "gameManager");
+    if (!manager) return;
+    // Levels without waves carry no spawners; each present one aims at the new character.
+    for (const char* type : {"EnemySpawner", "PoliceSpawner", "AnimalSpawner"})
+        SetObjectField(*manager, type, "Player", player);
+    if (secondAnimals) SetObjectField(*manager, "AnimalSpawner2", "Player", player);
+}
+
+void GameDialogs::TransfarmSimple() {
+    GameObject* boy = Required(simpleBoy, *this, "simpleBoy");
+    if (!boy || boy->ActiveSelf()) return;
+    const GameObject* w = wolf.Get();
+    PlaceFrom(Shape::Simple, w && w->ActiveSelf() ? Shape::Wolf : Shape::WBoy);
+    TintButtons(kGrey, Color::White());
+    RetargetSpawners(simpleBoy, false);
+    Become(Shape::Simple);
+    ShowControls(Shape::Simple, true);
+    SetActive(simpleBoy, true);
+    SetActive(wolfBoy, false);
+    SetActive(wolf, false);
+}
+
+void GameDialogs::TransfarmWBoy() {
+    GameObject* boy = Required(wolfBoy, *this, "wolfBoy");
+    if (!boy || boy->ActiveSelf()) return;
+    const GameObject* w = wolf.Get();
+    PlaceFrom(Shape::WBoy, w && w->ActiveSelf() ? Shape::Wolf : Shape::Simple);
+    TintButtons(Color::White(), Color::White());
+    ShowControls(Shape::WBoy, true);
+    RetargetSpawners(wolfBoy, true);
+    Become(Shape::WBoy);
+    SetActive(simpleBoy, false);
+    SetActive(wolf, false);
+    SetActive(wolfBoy, true);
+}
+
+void GameDialogs::TransfarmWolf() {
+    GameObject* animal = Required(wolf, *this, "wolf");
+    if (!animal || animal->ActiveSelf()) return;
+    const GameObject* wb = wolfBoy.Get();
+    PlaceFrom(Shape::Wolf, wb && wb->ActiveSelf() ? Shape::WBoy : Shape::Simple);
+    TintButtons(Color::White(), kGrey);
+    RetargetSpawners(wolf, false);
+    Become(Shape::Wolf);
+    ShowControls(Shape::Wolf, true);
+    SetActive(wolf, true);
+    SetActive(wolfBoy, false);
+    SetActive(simpleBoy, false);
+}
+
+void GameDialogs::Transfarm(bool isWolf) {
+    // The counter is the buttons' own: the direct operations leave it, so it can
+    // disagree with the character on screen, and this cycle goes by the counter.
+    const auto become = [this](Shape shape, Shape from) {
+        Become(shape);
+        PlaceFrom(shape, from);
+        SetActive(ShapeObject(shape), true);
+    };
+    if (isWolf && transfarmCount == 1) {
+        transfarmCount = 2;
+        SetActive(simpleBoy, false);
+        SetActive(wolf, false);
+        ShowControls(Shape::WBoy, true);
+        become(Shape::WBoy, Shape::Simple);
+    } else if (isWolf && transfarmCount == 2) {
+        transfarmCount = 3;
+        become(Shape::Wolf, Shape::WBoy);
+        ShowControls(Shape::Wolf, true);
+        SetActive(wolfBoy, false);
+        SetActive(simpleBoy, false);
+    } else if (isWolf && transfarmCount == 3) {
+        transfarmCount = 1;
+        become(Shape::Simple, Shape::Wolf);
+        ShowControls(Shape::Simple, true);
+        SetActive(wolfBoy, false);
+        SetActive(wolf, false);
+    } else if (!isWolf && transfarmCount == 1) {
+        transfarmCount = 2;
+        SetActive(simpleBoy, false);
+        ShowControls(Shape::WBoy, false);
+        become(Shape::WBoy, Shape::Simple);
+    } else if (!isWolf && transfarmCount == 2) {
+        transfarmCount = 1;
+        become(Shape::Simple, Shape::WBoy);
+        ShowControls(Shape::Simple, false);
+        SetActive(wolfBoy, false);
+    }
 }
 
 VELMORA_REGISTER_COMPONENT(GameDialogs)

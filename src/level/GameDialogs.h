@@ -4,8 +4,8 @@
 // level camera, and the interstitial shown when a dialog opens. Success pays
 // the cash reward and records level progress in the store. The same component
 // carries the hand-over from the story dialogue and the briefing to play, and
-// the character transformation (its fields are declared here; its behaviour
-// comes with the transformation).
+// the character transformation between the plain boy, the wolf boy and the
+// wolf (the shape buttons on the level canvas call it).
 //
 // Sits on the level camera's object, next to TimeController. The scene must
 // tag objects so that both "MainCamera" and "MainCamera2" carry a GameDialogs.
@@ -14,6 +14,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/math.h"
 #include "platform/reflect/asset_ref.h"
 
 namespace platform {
@@ -90,10 +91,30 @@ public:
     /// starts the wave spawners and the level timer, and hides the briefing.
     void Play();
 
+    // ---- character transformation ----
+    // The new character takes the place and the facing of the one it replaces
+    // (5 units lower when it replaces the wolf), becomes `fighter`, the stick's
+    // `person` and the spawners' `Player`, and its camera target (third child)
+    // goes up from the main camera as "SetTar".
+    void TransfarmSimple();
+    void TransfarmWBoy();
+    void TransfarmWolf();
+    /// The shape buttons' cycle by `transfarmCount`: the wolf button goes boy, wolf boy,
+    /// wolf, boy; the other toggles boy and wolf boy. It leaves spawners and tints alone.
+    void Transfarm(bool isWolf);
+
 private:
+    enum class Shape { Simple, WBoy, Wolf };
     void InWorldButton(const std::string& name);
     void DesktopKeys();
     void StartPlayFromMainCamera();
+    platform::ObjectRef& ShapeObject(Shape shape);
+    const char* ShapeField(Shape shape) const;
+    void PlaceFrom(Shape shape, Shape from);
+    void Become(Shape shape);
+    void ShowControls(Shape shape, bool hideBoth);
+    void TintButtons(platform::Color simple, platform::Color wolfButton);
+    void RetargetSpawners(platform::ObjectRef player, bool secondAnimals);
 };
 
 } // namespace game

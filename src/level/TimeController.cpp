@@ -70,7 +70,9 @@ void TimeController::Update() {
     LOG_FRAME("counter %d", timecounter);
     ShowText(timeTM, std::to_string(timecounter), *this, "timeTM");
 
-    if (sceneIndex_ != kPoliceScene && policeCounter >= 1) StartRoutine(levelFail(kPoliceStatement), "levelFail");
+    // The rules below hold in every frame once met; one ending routine waits at a time.
+    if (sceneIndex_ != kPoliceScene && policeCounter >= 1)
+        StartRoutineOnce("levelFail", [this] { return levelFail(kPoliceStatement); });
 
     ShowText(EnemyKilled, std::to_string(sceneIndex_ == kPoliceScene ? policeCounter : enemyCounter), *this,
              "EnemyKilled");
@@ -100,7 +102,7 @@ void TimeController::StageEffect() {
 
 void TimeController::Complete() {
     SetActive(bloodscreen, false);
-    StartRoutine(levelComplete(), "levelComplete");
+    StartRoutineOnce("levelComplete", [this] { return levelComplete(); });
     islevelover = true;
 }
 
@@ -154,8 +156,9 @@ Routine TimeController::EndLevel(bool success, std::string statement) {
     }
     co_await WaitSeconds(2.5f);
     MutableTime().SetTimeScale(0);
-    // Several of these may be waiting (one starts every frame a rule holds); the first one
-    // to get here stops time, which freezes the rest, so the dialog opens once.
+    // A rule that holds every frame starts one of these while none is waiting: the first
+    // stops time and opens the dialog; the next one then waits on frozen time, and no more
+    // pile up behind it.
     GameObject* target = GetWorld().FindWithTag("MainCamera2");
     GameDialogs* dialogs = target ? target->GetComponent<GameDialogs>() : nullptr;
     if (!dialogs) {

@@ -12,11 +12,8 @@ namespace {
 
 const Settings* SettingsOf(const World& world) {
     const Settings* s = world.Service<Settings>();
-    if (!s) {
-        static bool said = false;
-        if (!said) LOG_WARN("AdNetworkID_Android: this run has no settings; ads and links use empty identifiers");
-        said = true;
-    }
+    if (!s && world.Faults().First("no settings"))
+        LOG_WARN("AdNetworkID_Android: this run has no settings; ads and links use empty identifiers");
     return s;
 }
 

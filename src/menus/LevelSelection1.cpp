@@ -10,6 +10,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "state/GameServices.h"
+#include "state/WorldTap.h"
 #include "state/StoredKeys.h"
 
 namespace game {
@@ -87,15 +88,9 @@ void LevelSelection1::Update() {
     }
 
     Camera* cam = Camera::Main(GetWorld());
-    RaycastHit h;
-    check = false;
-    if (cam) {
-        const Ray ray = cam->ScreenPointToRay(Input().PointerPosition());
-        check = Raycast(GetWorld(), {.origin = ray.origin, .direction = ray.direction, .layerMask = LayerMask::kEverything},
-                        h) &&
-                h.object;
-    }
-    hit = check ? ObjectRef(h.object) : ObjectRef();
+    GameObject* pointed = cam ? PointedObject(GetWorld(), *cam, LayerMask::kEverything) : nullptr;
+    check = pointed != nullptr;
+    hit = pointed;
     if (!check || !Input().PointerDown()) return;
     if (AudioSource* source = Object().GetComponent<AudioSource>())
         source->PlayOneShot(bsound);

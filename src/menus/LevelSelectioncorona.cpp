@@ -11,6 +11,7 @@
 #include "platform/services/platform_services.h"
 #include "platform/ui/selectable.h"
 #include "state/GameServices.h"
+#include "state/WorldTap.h"
 #include "state/StoredKeys.h"
 
 namespace game {
@@ -193,17 +194,11 @@ void LevelSelectioncorona::Update() {
         if (NativeBridge* bridge = GetWorld().Service<NativeBridge>()) bridge->Call(exitDialog_, "ShowExitDialog");
 
     Camera* cam = Camera::Main(GetWorld());
-    RaycastHit h;
-    check = false;
-    if (cam) {
-        const Ray ray = cam->ScreenPointToRay(Input().PointerPosition());
-        check = Raycast(GetWorld(), {.origin = ray.origin, .direction = ray.direction, .layerMask = LayerMask::kEverything},
-                        h) &&
-                h.object;
-    }
-    hit = check ? ObjectRef(h.object) : ObjectRef();
+    GameObject* pointed = cam ? PointedObject(GetWorld(), *cam, LayerMask::kEverything) : nullptr;
+    check = pointed != nullptr;
+    hit = pointed;
     if (!check || !Input().PointerDown()) return;
-    Tapped(*h.object);
+    Tapped(*pointed);
 }
 
 void LevelSelectioncorona::Tapped(GameObject& object) {

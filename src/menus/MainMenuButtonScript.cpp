@@ -15,6 +15,7 @@
 #include "platform/services/platform_services.h"
 #include "platform/ui/ui_system.h"
 #include "state/GameServices.h"
+#include "state/WorldTap.h"
 
 namespace game {
 
@@ -80,15 +81,12 @@ void MainMenuButtonScript::Update() {
         if (NativeBridge* bridge = GetWorld().Service<NativeBridge>()) bridge->Call(exitDialog_, "ShowExitDialog");
     if (Input().Platform() != PlatformKind::Android && Input().GetKeyDown(Key::Escape)) DesktopBack();
 
-    if (!Input().PointerDown()) return;
     Camera* c = cam.Get();
-    if (!c) return;
-    // A tap on an interface element (the quest board over the menu, say) is the interface's alone.
-    if (UiSystem* ui = UiSystem::Of(GetWorld()); ui && ui->HitTest(Input().PointerPosition())) return;
-    RaycastHit h;
-    if (!Raycast(GetWorld(), c->ScreenPointToRay(Input().PointerPosition()), h) || !h.object) return;
-    hit = h.object;
-    const ObjectRef o = h.object;
+    // A tap on any interface element (the quest board over the menu, say) is the interface's alone.
+    GameObject* tapped = c ? TappedObject(GetWorld(), *c, LayerMask::kDefault, InterfaceTakes::Elements) : nullptr;
+    if (!tapped) return;
+    hit = tapped;
+    const ObjectRef o = tapped;
 
     // Every comparison is made, in this order: one object may serve as two buttons.
     if (o == playButton) {

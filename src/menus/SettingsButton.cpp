@@ -4,11 +4,10 @@
 #include "platform/core/world.h"
 #include "platform/engine/game_settings.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/ui_system.h"
+#include "state/WorldTap.h"
 
 namespace game {
 
@@ -26,11 +25,9 @@ void SettingsButton::Start() { inWorld_ = Object().GetComponent<Collider>() != n
 
 void SettingsButton::Update() {
     if (!inWorld_ || !Input().PointerDown()) return;
-    if (UiSystem* ui = UiSystem::Of(GetWorld()); ui && ui->HitTest(Input().PointerPosition())) return;
     Camera* cam = Camera::Main(GetWorld());
-    if (!cam) return;
-    RaycastHit h;
-    if (!Raycast(GetWorld(), cam->ScreenPointToRay(Input().PointerPosition()), h) || h.object != &Object()) return;
+    // As on the rest of the main menu, any interface element over it takes the press.
+    if (!cam || TappedObject(GetWorld(), *cam, LayerMask::kDefault, InterfaceTakes::Elements) != &Object()) return;
     if (Renderer* r = Object().GetComponent<Renderer>()) r->SetColor(kPressedGrey);
     StartRoutine(Restore(), "Restore");
     OpenSettings();

@@ -10,6 +10,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "state/GameServices.h"
+#include "state/WorldTap.h"
 #include "state/StoredKeys.h"
 
 namespace game {
@@ -101,11 +102,11 @@ void excavatorselectionscript::Tapped() {
         SetUpFault(*this, "hit", "finds no camera tagged 'MainCamera' to cast taps from");
         return;
     }
-    RaycastHit h;
-    if (!Raycast(GetWorld(), cam->ScreenPointToRay(Input().PointerPosition()), h) || !h.object) return;
-    hit = h.object;
-    const ObjectRef o = h.object;
-    const std::string& name = h.object->Name();
+    GameObject* tapped = TappedObject(GetWorld(), *cam);
+    if (!tapped) return;
+    hit = tapped;
+    const ObjectRef o = tapped;
+    const std::string& name = tapped->Name();
     LOG_INFO("%s", name.c_str());
     // The four tests run in this order on the same hit.
     if (o == left) {

@@ -63,9 +63,10 @@ void PlayerHealthSystem::Update() {
     }
     if (Life <= 0) {
         Life = 0;
-        // One starts every frame this holds; the first to pass its wait stops time, which
-        // holds the others, so the dialog opens once.
-        StartRoutine(levelFail(), "levelFail");
+        // This holds every frame from now on: one ending routine waits at a time. The first
+        // stops time and opens the dialog; the next then waits on frozen time, and no more
+        // pile up behind it.
+        StartRoutineOnce("levelFail", [this] { return levelFail(); });
     }
 }
 

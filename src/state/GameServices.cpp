@@ -42,19 +42,16 @@ bool SceneExists(World& world, int index) {
 
 int NextLevelIndex(World& world) {
     constexpr int kLevelSelection = 2;
+    constexpr int kLastLevel = 18; // level 16; the scenes after it (the training yard) are not levels
     const int next = CurrentSceneIndex(world) + 1;
-    if (SceneExists(world, next)) return next;
+    if (next <= kLastLevel && SceneExists(world, next)) return next;
     LOG_INFO("the last level has no next one; back to the level selection");
     return kLevelSelection;
 }
 
 Store* GameStore(World& world) {
     Store* store = world.Service<Store>();
-    if (!store) {
-        static bool said = false;
-        if (!said) LOG_ERROR("This run has no store: progress is not kept");
-        said = true;
-    }
+    if (!store && world.Faults().First("no store")) LOG_ERROR("This run has no store: progress is not kept");
     return store;
 }
 

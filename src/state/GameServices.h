@@ -24,7 +24,7 @@ void LoadScene(platform::World& world, int index);
 void LoadScene(platform::World& world, std::string_view name);
 /// True when the build order has a scene at `index`.
 bool SceneExists(platform::World& world, int index);
-/// The scene after the current one, or the level selection (index 2) after the last scene:
+/// The level after the current one, or the level selection (index 2) after the last level:
 /// what every "next level" button loads.
 int NextLevelIndex(platform::World& world);
 

@@ -191,3 +191,40 @@ TEST_F(Routines, SteadyStateUsesThePoolNotTheHeap) {
 }
 
 } // namespace
+
+// A rule that holds every frame starting the same routine: while one of that name waits, no
+// second one is made, so freezing time leaves one waiting routine, not one per frame.
+TEST_F(Routines, StartOnceKeepsOneWaitingRoutinePerName) {
+    Timed& t = Make();
+    int made = 0;
+    auto rule = [&] {
+        t.StartRoutineOnce("end", [&] {
+            ++made;
+            return t.AfterSeconds(0.5f, "end");
+        });
+    };
+    for (int i = 0; i < 40; ++i) { // 0.66 s: the first one ends, a second starts after it
+        rule();
+        Run(1);
+    }
+    EXPECT_EQ(t.events, std::vector<std::string>{"end"});
+    EXPECT_EQ(made, 2);
+    world.GetClock().SetTimeScale(0);
+    for (int i = 0; i < 600; ++i) {
+        rule();
+        Run(1);
+    }
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(t.RoutineCount(), 1u);
+    EXPECT_EQ(world.Routines().ActiveCount(), 1u);
+    EXPECT_TRUE(t.IsRoutineRunning("end"));
+    EXPECT_FALSE(t.IsRoutineRunning("other"));
+
+    // Other names are not held back, and a stopped one may start again at once.
+    t.StartRoutineOnce("other", [&] { return t.AfterSeconds(1, "other"); });
+    EXPECT_EQ(t.RoutineCount(), 2u);
+    t.StopRoutine("end");
+    EXPECT_FALSE(t.IsRoutineRunning("end"));
+    rule();
+    EXPECT_EQ(made, 3);
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/core/invariant.h"
 #include "platform/core/world.h"
 #include "support/log_capture.h"
 
@@ -62,4 +63,30 @@ TEST(SetUpFaults, KeyedByObjectComponentTypeFieldAndKind) {
     EXPECT_TRUE(faults.First(spawner, "state 'Run'"));
     EXPECT_FALSE(faults.First(spawner, "state 'Run'"));
     EXPECT_EQ(log.Lines(), 6u);
+
+    // Faults of the run itself, with no component to name: once per world too.
+    EXPECT_TRUE(faults.First("no store"));
+    EXPECT_FALSE(faults.First("no store"));
+    EXPECT_TRUE(World().Faults().First("no store"));
+}
+
+// Programmer errors are not designer errors: in builds with checks on, a broken engine
+// invariant stops the run at once; otherwise (and while tolerated) it is logged.
+TEST(Invariants, ABrokenInvariantStopsDebugBuildsAndIsLoggedOtherwise) {
+    testing_support::LogCapture log;
+    {
+        invariant::Tolerated tolerated;
+        VELMORA_INVARIANT(1 + 1 == 3, "arithmetic holds");
+        EXPECT_TRUE(log.Contains("engine invariant broken at tests/core/set_up_faults_test.cpp:"));
+        EXPECT_TRUE(log.Contains(": arithmetic holds"));
+    }
+    VELMORA_INVARIANT(true, "never reported");
+    EXPECT_FALSE(log.Contains("never reported"));
+#ifndef NDEBUG
+    EXPECT_TRUE(invariant::Stops());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(VELMORA_INVARIANT(false, "a system installed twice"), "a system installed twice");
+#else
+    EXPECT_FALSE(invariant::Stops());
+#endif
 }

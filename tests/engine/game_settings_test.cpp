@@ -5,7 +5,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/engine/game_settings.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/services/application.h"
 #include "platform/store/store.h"
 #include "support/log_capture.h"

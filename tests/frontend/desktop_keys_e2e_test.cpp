@@ -25,7 +25,7 @@
 #include "platform/engine/desktop_controls.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_settings.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/platform_services.h"

@@ -21,7 +21,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/services/platform_services.h"
 #include "support/log_capture.h"
 #include "platform/ui/graphic.h"

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/invariant.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -344,7 +346,8 @@ TEST(NavCrowd, RemovedAgentIdGoesStale) {
     const AgentId b = crowd.AddAgent({30, 0, 10});
     ASSERT_EQ(b.index, a.index) << "the slot is reused";
     EXPECT_NE(b, a);
-    // Calls through the stale id reach nothing.
+    // Calls through the stale id reach nothing (debug builds stop at such a call).
+    platform::invariant::Tolerated tolerated;
     EXPECT_FALSE(crowd.SetDestination(a, {30, 0, 30}));
     crowd.Stop(a);
     crowd.RemoveAgent(a);

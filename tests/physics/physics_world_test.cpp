@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/invariant.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -544,8 +546,13 @@ TEST(PhysicsBody, StaleIdsAreDetected) {
     EXPECT_FALSE(world.IsValid(BodyId{}));
     EXPECT_TRUE(world.IsValid(reused));
 
-    world.SetPose(old, {9, 9, 9}, Quat::Identity());
-    world.SetEnabled(old, false);
+    {
+        // Debug builds stop at a write through a stale id; release builds ignore it.
+        invariant::Tolerated tolerated;
+        log::Quiet quiet;
+        world.SetPose(old, {9, 9, 9}, Quat::Identity());
+        world.SetEnabled(old, false);
+    }
     world.DestroyBody(old);
     EXPECT_EQ(world.GetPosition(reused), (Vec3{4, 5, 6}));
     EXPECT_TRUE(world.IsEnabled(reused));

@@ -11,6 +11,8 @@
 #include "platform/core/world.h"
 #include "platform/data/content_library.h"
 #include "platform/scenes/scene_manager.h"
+#include "platform/services/native_bridge.h"
+#include "platform/services/url_opener.h"
 #include "platform/store/store.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/testing/scenario_runner.h"
@@ -29,6 +31,9 @@ struct Door : Component {
     int32_t taps = 0;
     int32_t escapes = 0;
     Vec2 lastTap{-1, -1};
+    int32_t held = 0; // frames the pointer was down
+    int32_t ups = 0;
+    Vec2 lastHeld{-1, -1};
     ObjectRef key;
 
     static void Describe(TypeBuilder<Door>& t) {
@@ -38,10 +43,16 @@ struct Door : Component {
             .Field("taps", &Door::taps)
             .Field("escapes", &Door::escapes)
             .Field("lastTap", &Door::lastTap)
+            .Field("held", &Door::held)
+            .Field("ups", &Door::ups)
+            .Field("lastHeld", &Door::lastHeld)
             .Field("key", &Door::key)
             .Method("Open", &Door::Open)
             .Method("Knock", &Door::Knock)
             .Method("Freeze", &Door::Freeze)
+            .Method("Contact", &Door::Contact)
+            .Method("Linger", &Door::Linger)
+            .Method("Save", &Door::Save)
             .Static("isOpen", &Door::isOpen)
             .Static("opened", &Door::opened);
     }
@@ -55,11 +66,26 @@ struct Door : Component {
         LOG_INFO("Door knocked %d", n);
     }
     void Freeze() { MutableTime().SetTimeScale(0); }
+    // A help page, a mail through the platform's composer.
+    void Contact() {
+        if (UrlOpener* opener = GetWorld().Service<UrlOpener>()) opener->Open("https://example.org/help");
+        if (NativeBridge* bridge = GetWorld().Service<NativeBridge>())
+            bridge->Call(bridge->CallStatic("EmailComposer", "instance"), "sendEmail",
+                         {"Velmora", "org.velmora", "1.0", "help@example.org"});
+    }
+    Routine Wait() { co_await WaitSeconds(10); }
+    void Linger() { StartRoutine(Wait(), "Wait"); }
+    void Save(int32_t n) { GetWorld().Service<Store>()->SetInt("saved", n); }
     void Update() override {
         if (Input().PointerDown()) {
             ++taps;
             lastTap = Input().PointerPosition();
         }
+        if (Input().PointerHeld()) {
+            ++held;
+            lastHeld = Input().PointerPosition();
+        }
+        if (Input().PointerUp()) ++ups;
         if (Input().GetKeyDown(Key::Escape)) ++escapes;
         if (isOpen) GetTransform().Translate({speed * Time().DeltaTime(), 0, 0}, Space::World);
     }
@@ -261,6 +287,172 @@ TEST_F(Scenarios, StepsThatCannotBeCarriedOutCountAsFailures) {
     ScenarioTotals t = Run({"{\"steps\": [}"});
     EXPECT_EQ(t.failed, 1);
     EXPECT_NE(output.str().find("scenario0.json:1:12: malformed JSON"), std::string::npos) << output.str();
+}
+
+TEST_F(Scenarios, ThePointerHeldDraggedAndReleased) {
+    ScenarioTotals t = Run({"{\"scene\": " + std::string(kFixtureScene) + R"(, "steps": [
+    {"hold": "Canvas/Button", "frames": 5},
+    {"expect": "field", "object": "Door", "field": "held", "equals": 5},
+    {"expect": "field", "object": "Door", "field": "taps", "equals": 1},
+    {"expect": "field", "object": "Door", "field": "lastHeld", "equals": [740, 410]},
+    {"expect": "field", "object": "Door", "field": "ups", "equals": 0},
+    {"frames": 1},
+    {"expect": "field", "object": "Door", "field": "ups", "equals": 1},
+    {"drag": {"from": {"screen": [100, 100]}, "to": {"screen": [300, 500]}}, "frames": 4},
+    {"expect": "field", "object": "Door", "field": "held", "equals": 10},
+    {"expect": "field", "object": "Door", "field": "lastHeld", "equals": [300, 500]},
+    {"frames": 1},
+    {"pointerDown": "Crate"},
+    {"frames": 2},
+    {"expect": "field", "object": "Door", "field": "lastHeld", "equals": [640, 360]},
+    {"pointerMove": {"screen": [640, 560]}, "frames": 2},
+    {"expect": "field", "object": "Door", "field": "lastHeld", "equals": [640, 560]},
+    {"pointerUp": true},
+    {"frames": 1},
+    {"expect": "field", "object": "Door", "field": "ups", "equals": 3},
+    {"expect": "field", "object": "Door", "field": "held", "equals": 14},
+    {"expect": "field", "object": "Door", "field": "taps", "equals": 3}]})"});
+    EXPECT_EQ(t.failed, 0) << output.str();
+    EXPECT_EQ(t.passed, 12);
+}
+
+TEST_F(Scenarios, ObjectsSetActiveDestroyedAndComponentsSwitchedOff) {
+    ScenarioTotals t = Run({"{\"scene\": " + std::string(kFixtureScene) + R"(, "steps": [
+    {"setActive": "Crate", "value": false},
+    {"expect": "active", "object": "Crate", "equals": false},
+    {"setActive": {"tag": "Crate"}, "value": false, "_note": "the first active one: Crate2"},
+    {"expect": "count", "tag": "Crate", "equals": 0},
+    {"setActive": "Crate3", "value": true},
+    {"setActive": "Crate2", "value": true},
+    {"destroy": "Crate2"},
+    {"expect": "exists", "object": "Crate2", "equals": false},
+    {"frames": 1},
+    {"expect": "count", "tag": "Crate", "equals": 1},
+    {"expect": "enabled", "object": "Door", "component": "Door", "equals": true},
+    {"setEnabled": "Door", "object": "Door", "value": false},
+    {"expect": "enabled", "object": "Door", "component": "Door", "equals": false},
+    {"tap": "Crate3"},
+    {"expect": "field", "object": "Door", "field": "taps", "equals": 0},
+    {"setEnabled": "Door", "tag": "Door", "value": true},
+    {"tap": "Crate3"},
+    {"expect": "field", "object": "Door", "field": "taps", "equals": 1}]})"});
+    EXPECT_EQ(t.failed, 0) << output.str();
+    EXPECT_EQ(t.passed, 8);
+}
+
+TEST_F(Scenarios, NumbersCompareLessGreaterBetweenAndOneOf) {
+    const std::string scene = std::string(R"("scene": )") + kFixtureScene;
+    // Everything here holds; the fixture's door has speed 1 and the text "closed".
+    ScenarioTotals t = Run({"{" + scene + R"(, "store": {"myCash": 150}, "steps": [
+    {"expect": "field", "object": "Door", "field": "speed", "less": 2},
+    {"expect": "field", "object": "Door", "field": "speed", "greater": 0.5},
+    {"expect": "field", "object": "Door", "field": "speed", "between": [1, 3]},
+    {"expect": "field", "object": "Door", "field": "text", "oneOf": ["open", "closed"]},
+    {"expect": "store", "key": "myCash", "between": [100, 200]},
+    {"expect": "count", "tag": "Crate", "oneOf": [1, 2]},
+    {"expect": "timeScale", "greater": 0},
+    {"expect": "log", "contains": "Scenes: entered", "less": 2},
+    {"expect": "routines", "equals": 0},
+    {"call": "Linger", "object": "Door"},
+    {"expect": "routines", "object": "Door", "component": "Door", "equals": 1},
+    {"expect": "routines", "between": [1, 1]},
+    {"expect": "physicsStep", "equals": 0.02},
+    {"expect": "listenerPause", "equals": false},
+    {"set": "AudioListener.volume", "value": 0.25},
+    {"expect": "listenerVolume", "equals": 0.25}]})"});
+    EXPECT_EQ(t.failed, 0) << output.str();
+    EXPECT_EQ(t.passed, 14);
+
+    struct Case {
+        const char* step;
+        const char* line;
+    };
+    const Case failing[] = {
+        {R"({"expect": "field", "object": "Door", "field": "speed", "greater": 1})",
+         "(expect field): 'Door' Door.speed: expected more than 1, saw 1"},
+        {R"({"expect": "field", "object": "Door", "field": "speed", "between": [2, 3]})",
+         "'Door' Door.speed: expected between 2 and 3, saw 1"},
+        {R"({"expect": "field", "object": "Door", "field": "text", "oneOf": ["open", "ajar"]})",
+         R"('Door' Door.text: expected one of ["open", "ajar"], saw "closed")"},
+        {R"({"expect": "field", "object": "Door", "field": "text", "less": 3})", R"("closed" is not a number)"},
+        {R"({"expect": "routines", "greater": 0})", "running routines: expected more than 0, saw 0"},
+        {R"({"expect": "listenerVolume", "less": 1})", "listener volume: expected less than 1, saw 1"},
+        {R"({"expect": "timeScale", "equals": 1, "less": 2})", "an expectation compares one way"},
+        {R"({"expect": "count", "tag": "Crate", "between": [1]})", "\"between\" takes [low, high]"},
+        {R"({"expect": "storeCommits", "equals": 0})", "the store is in memory"},
+    };
+    for (const Case& c : failing) {
+        SCOPED_TRACE(c.step);
+        ScenarioTotals f = Run({"{" + scene + R"(, "steps": [)" + c.step + "]}"});
+        EXPECT_EQ(f.failed, 1) << output.str();
+        EXPECT_NE(output.str().find(c.line), std::string::npos) << output.str();
+    }
+}
+
+TEST_F(Scenarios, OpenedAddressesAndPlatformCallsAreRecorded) {
+    // The game's own engine, as `velmora scenario` sets it up: links are recorded, never opened.
+    const std::string file = content.Path("contact.json");
+    content.Write("contact.json", "{\"scene\": " + std::string(kFixtureScene) + R"j(, "steps": [
+    {"expect": "opened", "contains": "example.org", "count": 0},
+    {"call": "Contact", "object": "Door"},
+    {"expect": "opened", "contains": "https://example.org/help", "count": 1},
+    {"expect": "opened", "contains": "mailto:help@example.org"},
+    {"expect": "nativeCall", "contains": "EmailComposer.sendEmail(Velmora, org.velmora, 1.0, help@example.org)",
+     "count": 1},
+    {"expect": "nativeCall", "contains": "ExitDialog", "equals": 0},
+    {"expect": "opened", "contains": "https://example.org/other"}]})j");
+    testing::internal::CaptureStdout();
+    int status = velmora::RunScenario({"--assets", content.Root(), file});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find(R"(step 7 (expect opened): opened address containing "https://example.org/other": )"
+                       "expected at least one, saw none"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("5 passed, 1 failed"), std::string::npos) << out;
+}
+
+TEST_F(Scenarios, AFileBackedStoreCountsItsDiskCommits) {
+    const std::string file = content.Path("saving.json");
+    content.Write("saving.json", R"({"store": "file", "scene": )" + std::string(kFixtureScene) + R"(, "steps": [
+    {"expect": "storeCommits", "equals": 0},
+    {"store": {"myCash": 5}},
+    {"expect": "storeCommits", "equals": 1},
+    {"call": "Save", "object": "Door", "arg": 3},
+    {"call": "Save", "object": "Door", "arg": 3, "_note": "the same value again touches no disk"},
+    {"expect": "storeCommits", "equals": 2},
+    {"expect": "store", "key": "saved", "equals": 3}]})");
+    testing::internal::CaptureStdout();
+    int status = velmora::RunScenario({"--assets", content.Root(), file, file});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("8 passed, 0 failed"), std::string::npos) << "each run starts from an empty file: " << out;
+
+    // A hook that brings its own store would leave the file unused: the scenario says so.
+    options.install = [](World& world) {
+        auto store = std::make_shared<Store>(Store::OpenInMemory());
+        world.SetService<Store>(store.get());
+        return std::shared_ptr<void>(store);
+    };
+    ScenarioTotals t = Run({R"({"store": "file", "steps": []})"});
+    EXPECT_EQ(t.failed, 1);
+    EXPECT_NE(output.str().find("setup: \"store\": \"file\" needs an install hook that keeps the world's store"),
+              std::string::npos)
+        << output.str();
+}
+
+TEST_F(Scenarios, AnInlineSceneMayTakeABuildIndex) {
+    std::string scene = kFixtureScene;
+    scene.insert(1, R"("buildIndex": 4, )");
+    ScenarioTotals t = Run({"{\"scene\": " + scene + R"(, "steps": [
+        {"expect": "scene", "equals": 4}, {"expect": "scene", "equals": "hall"},
+        {"load": {"buildIndex": 0, "objects": [{"name": "Hut"}]}}, {"expect": "scene", "equals": 0},
+        {"load": {"buildIndex": -3, "objects": []}}]})"});
+    EXPECT_EQ(t.passed, 3) << output.str();
+    EXPECT_EQ(t.failed, 1);
+    EXPECT_NE(output.str().find("\"buildIndex\" of an inline scene is a whole number of 0 or more, got -3"),
+              std::string::npos)
+        << output.str();
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "support/allocation_counter.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
-#include "platform/tween/color_target.h"
+#include "platform/core/color_target.h"
 #include "platform/tween/tween.h"
 #include "platform/tween/tween_path.h"
 #include "platform/tween/tween_system.h"

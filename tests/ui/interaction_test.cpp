@@ -244,6 +244,40 @@ TEST_F(Ui, BadBindingsLogOneLineEachAndTheRestStillRun) {
     EXPECT_TRUE(log.Contains("Canvas/Pause: Button.onClickArguments[2]: \"three\" is not a int for LoadLevel"));
 }
 
+// A binding is looked up once; changing what it names, or losing its component, takes effect
+// at the next click.
+TEST_F(Ui, BindingsFollowTheirFieldsAndTheirComponents) {
+    GameObject& handlerObject = world.CreateObject("GameManager");
+    MenuHandler& first = handlerObject.AddComponent<MenuHandler>();
+    MenuHandler& second = handlerObject.AddComponent<MenuHandler>();
+    GameObject& other = world.CreateObject("Other");
+    MenuHandler& third = other.AddComponent<MenuHandler>();
+    Button& button = Element("Btn", {100, 100}, {80, 40}).AddComponent<Button>();
+    button.onClickTargets = {&handlerObject};
+    button.onClickMethods = {"LoadLevel"};
+    button.onClickArguments = {"1"};
+
+    EXPECT_EQ(button.Click(), 1);
+    EXPECT_EQ(button.Click(), 1);
+    button.onClickArguments = {"2"};
+    EXPECT_EQ(button.Click(), 1);
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"LoadLevel 1", "LoadLevel 1", "LoadLevel 2"}));
+
+    button.onClickMethods = {"Resume"};
+    button.Click();
+    world.Destroy(&first); // the next component with the method takes the call
+    world.Frame(1 / 60.f);
+    button.Click();
+    button.onClickTargets = {&other};
+    button.Click();
+    button.onClickMethods = {"Resum"};
+    EXPECT_EQ(button.Click(), 0);
+    EXPECT_EQ(first.calls.back(), "Resume");
+    EXPECT_EQ(second.calls, std::vector<std::string>{"Resume"});
+    EXPECT_EQ(third.calls, std::vector<std::string>{"Resume"});
+    EXPECT_TRUE(log.Contains("Button.onClickMethods[0]: no component of Other has a public method \"Resum\""));
+}
+
 TEST_F(Ui, CodeListenersRunAfterSceneBindings) {
     GameObject& b = Element("Btn", {100, 100}, {80, 40});
     b.AddComponent<Image>();

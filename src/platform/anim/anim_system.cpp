@@ -2,6 +2,7 @@
 
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
+#include "platform/core/invariant.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -20,7 +21,7 @@ AnimSystem* AnimSystem::Of(const World& world) { return world.GetSystem<AnimSyst
 
 void AnimSystem::Install(World& world) {
     if (world_) {
-        LOG_WARN("anim: the animation system is already installed in a world; second install ignored");
+        VELMORA_INVARIANT(false, "anim: the animation system is already installed in a world; second install ignored");
         return;
     }
     world_ = &world;

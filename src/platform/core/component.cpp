@@ -35,6 +35,11 @@ RoutineHandle Component::StartRoutine(Routine routine, std::string_view name) {
     return owner_->GetWorld().Routines().Start(*this, std::move(routine), InternName(name));
 }
 
+bool Component::IsRoutineRunning(std::string_view name) const {
+    const NameId id = FindName(name);
+    return id != kNoName && owner_->GetWorld().Routines().IsRunning(*this, id);
+}
+
 void Component::StopRoutine(std::string_view name) {
     NameId id = FindName(name);
     if (id != kNoName) owner_->GetWorld().Routines().StopNamed(*this, id);

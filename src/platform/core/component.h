@@ -68,6 +68,16 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
     bool IsRoutineRunning(RoutineHandle handle) const;
+    /// True while one of this component's routines started under `name` has not ended.
+    bool IsRoutineRunning(std::string_view name) const;
+    /// Starts the routine `make()` returns under `name`, unless one of that name is still
+    /// running: a rule that holds every frame keeps one routine waiting, not one per frame.
+    /// The routine is not even made when it would be discarded. Returns an empty handle then.
+    template <class Make>
+    RoutineHandle StartRoutineOnce(std::string_view name, Make&& make) {
+        if (IsRoutineRunning(name)) return {};
+        return StartRoutine(make(), name);
+    }
     uint32_t RoutineCount() const { return routineCount_; }
 
     // ---- hooks ----

@@ -110,6 +110,13 @@ bool RoutineScheduler::IsRunning(RoutineHandle h) const {
            !slots_[h.slot].stopRequested;
 }
 
+bool RoutineScheduler::IsRunning(const Component& owner, NameId name) const {
+    if (owner.routineCount_ == 0 || name == kNoName) return false;
+    for (const Slot& s : slots_)
+        if (s.used && s.owner == &owner && s.name == name && !s.stopRequested) return true;
+    return false;
+}
+
 bool RoutineScheduler::Due(const Slot& s) const {
     uint64_t frame = Frame();
     switch (s.wait) {

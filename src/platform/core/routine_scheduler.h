@@ -29,6 +29,8 @@ public:
     void StopNamed(Component& owner, NameId name);
     void StopAll(Component& owner);
     bool IsRunning(RoutineHandle handle) const;
+    /// True while a routine or delayed call of `owner` started under `name` has not ended.
+    bool IsRunning(const Component& owner, NameId name) const;
 
     /// The routine pass: resumes every routine whose wait is over, in a fixed, repeatable order.
     void Resume();

@@ -31,6 +31,14 @@ bool SetUpFaults::First(const Component& owner, std::string_view key, std::strin
     return said_.insert(k).second;
 }
 
+bool SetUpFaults::First(std::string_view key) {
+    // Object serials start at 1: serial 0 is the run's own.
+    Key k{0, kNoName, kNoName, kNoName};
+    if (Known(key, k.field) && said_.contains(k)) return false;
+    k.field = InternName(key);
+    return said_.insert(k).second;
+}
+
 bool SetUpFaults::Report(const Component& owner, std::string_view field, std::string_view problem,
                          std::string_view kind) {
     if (!First(owner, field, kind)) return false;

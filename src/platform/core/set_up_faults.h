@@ -34,6 +34,9 @@ public:
                 std::string_view kind = {});
     /// True the first time `owner` asks for `key` (of this `kind`): the caller logs its own line.
     bool First(const Component& owner, std::string_view key, std::string_view kind = {});
+    /// True the first time this world asks for `key`: a fault of the run itself, with no
+    /// component to name ("this run has no store"); the caller logs its own line.
+    bool First(std::string_view key);
     /// True when `owner` has already told `key` (of this `kind`).
     bool Said(const Component& owner, std::string_view key, std::string_view kind = {}) const;
     /// The next report of `key` (of this `kind`) by `owner` is logged again: the fault was put right.

@@ -21,7 +21,7 @@
 #include "platform/core/random.h"
 #include "platform/core/routine_scheduler.h"
 #include "platform/core/set_up_faults.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 
 namespace platform {
 
@@ -100,8 +100,8 @@ public:
     const InputState& Input() const { return input_; }
     RoutineScheduler& Routines() { return routines_; }
     /// The set-up faults told in this world (each once per object, component type and field).
-    SetUpFaults& Faults() { return faults_; }
-    const SetUpFaults& Faults() const { return faults_; }
+    /// A record of what the log was told, so reporting changes nothing else: const worlds report too.
+    SetUpFaults& Faults() const { return faults_; }
     /// Most fixed steps one frame may run; the rest of a long frame's time is dropped.
     void SetMaxFixedSteps(int n) { maxFixedSteps_ = n > 0 ? n : 1; }
 
@@ -172,7 +172,7 @@ private:
     Random random_;
     InputState input_;
     RoutineScheduler routines_;
-    SetUpFaults faults_;
+    mutable SetUpFaults faults_;
 
     std::vector<std::unique_ptr<GameObject>> slots_;
     std::vector<uint32_t> freeSlots_;

@@ -134,8 +134,9 @@ bool ContentLibrary::ValidateManifestFile(const std::string& path, ProblemList& 
                                            item.line));
             continue;
         }
-        // Levels follow the menus: level n is at index n + 2, named "level" n.
-        if (e.index >= 3 && e.name != "level" + std::to_string(e.index - 2))
+        // Levels follow the menus: level n (1 to 16) is at index n + 2, named "level" n; scenes past
+        // the levels (the tutorial) take their own names.
+        if (e.index >= 3 && e.index <= 18 && e.name != "level" + std::to_string(e.index - 2))
             problems.push_back(FileProblem(ProblemKind::BadStructure, file,
                                            "the scene at index " + std::to_string(e.index) + " must be named 'level" +
                                                std::to_string(e.index - 2) + "' (level n is at index n + 2), not '" +

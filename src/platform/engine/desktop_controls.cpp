@@ -7,7 +7,7 @@
 #include "platform/core/world.h"
 #include "platform/data/asset_registry.h"
 #include "platform/engine/game_settings.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/render/camera.h"
 #include "platform/services/ad_requester.h"
 #include "platform/services/exit_dialog.h"

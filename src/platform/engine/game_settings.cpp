@@ -6,7 +6,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/services/application.h"
 #include "platform/store/store.h"

@@ -1,5 +1,6 @@
 #include "platform/nav/nav_crowd.h"
 
+#include "platform/core/invariant.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_detail.h"
 #include "platform/nav/nav_mesh.h"
@@ -129,6 +130,14 @@ struct NavCrowd::Impl {
         if (id.index >= slots.size()) return nullptr;
         Slot& s = slots[id.index];
         return s.alive && s.generation == id.generation ? &s : nullptr;
+    }
+    // An agent a call changes: writing through the id of a removed agent is a bug in the
+    // caller (an empty id is not: it names no agent).
+    Slot* Write(AgentId id) {
+        Slot* s = Live(id);
+        VELMORA_INVARIANT(s || id.IsNull() || id.index >= slots.size(),
+                          "navigation: a call changes an agent through the id of a removed agent");
+        return s;
     }
     dtCrowdAgent& Agent(AgentId id) { return *crowd->getEditableAgent(int(id.index)); }
     const dtQueryFilter* Filter() const { return crowd->getFilter(0); }
@@ -316,7 +325,7 @@ int NavCrowd::MaxAgents() const { return impl_->settings.maxAgents; }
 
 bool NavCrowd::SetDestination(AgentId id, Vec3 destination) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.Live(id);
+    Impl::Slot* s = m.Write(id);
     if (!s) return false;
     auto refuse = [&](const char* why) {
         if (!s->warnedDestination && m.settings.logRefusals)
@@ -354,7 +363,7 @@ bool NavCrowd::SetDestination(AgentId id, Vec3 destination) {
 }
 
 void NavCrowd::ClearDestination(AgentId id) {
-    Impl::Slot* s = impl_->Live(id);
+    Impl::Slot* s = impl_->Write(id);
     if (!s) return;
     impl_->crowd->resetMoveTarget(int(id.index));
     Halt(impl_->Agent(id));
@@ -365,7 +374,7 @@ void NavCrowd::ClearDestination(AgentId id) {
 
 bool NavCrowd::Warp(AgentId id, Vec3 position) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.Live(id);
+    Impl::Slot* s = m.Write(id);
     if (!s) return false;
     auto refuse = [&](const char* why) {
         if (m.settings.logRefusals)
@@ -405,7 +414,7 @@ bool NavCrowd::Warp(AgentId id, Vec3 position) {
 }
 
 void NavCrowd::SetFacing(AgentId id, Quat facing) {
-    Impl::Slot* s = impl_->Live(id);
+    Impl::Slot* s = impl_->Write(id);
     if (!s) return;
     const Vec3 forward = facing * Vec3::Forward();
     if (!IsFinite(forward) || forward.x * forward.x + forward.z * forward.z < 1e-8f) return;
@@ -413,7 +422,7 @@ void NavCrowd::SetFacing(AgentId id, Quat facing) {
 }
 
 bool NavCrowd::SetSpeed(AgentId id, float speed) {
-    Impl::Slot* s = impl_->Live(id);
+    Impl::Slot* s = impl_->Write(id);
     if (!s) return false;
     NavAgentParams p = s->params;
     p.speed = speed;
@@ -422,7 +431,7 @@ bool NavCrowd::SetSpeed(AgentId id, float speed) {
 
 bool NavCrowd::SetParams(AgentId id, const NavAgentParams& params) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.Live(id);
+    Impl::Slot* s = m.Write(id);
     if (!s) return false;
     if (std::string why = ParamsProblem(params, m.settings.maxAgentRadius); !why.empty()) {
         if (m.settings.logRefusals)
@@ -441,7 +450,7 @@ NavAgentParams NavCrowd::Params(AgentId id) const {
 
 void NavCrowd::Stop(AgentId id) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.Live(id);
+    Impl::Slot* s = m.Write(id);
     if (!s || s->stopped) return;
     s->stopped = true;
     m.PushParams(id, *s);
@@ -450,7 +459,7 @@ void NavCrowd::Stop(AgentId id) {
 
 void NavCrowd::Resume(AgentId id) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.Live(id);
+    Impl::Slot* s = m.Write(id);
     if (!s || !s->stopped) return;
     s->stopped = false;
     m.PushParams(id, *s);

@@ -628,30 +628,14 @@ uint64_t NavMeshBuilder::ContentHash() const {
     return h.h;
 }
 
-std::optional<NavMesh> NavMeshBuilder::Build() const {
-    auto refuse = [](const std::string& why) {
-        LOG_ERROR("NavMeshBuilder: %s; no navigation mesh built", why.c_str());
-        return std::nullopt;
-    };
-    if (!problem_.empty()) return refuse(problem_);
-    if (std::string why = SettingsProblem(settings_); !why.empty()) return refuse(why);
-    if (indices_.empty())
-        return refuse("no triangles to build from (add ground with AddGround, AddTriangles or AddBox)");
-    for (size_t i = 0; i < vertices_.size(); ++i) {
-        if (!IsFinite(vertices_[i])) return refuse("vertex " + std::to_string(i) + " is not a finite position");
-    }
-    InstallNavAllocators();
+// ---------------------------------------------------------------------------
+// Building, step by step
 
-    const NavBuildSettings& s = settings_;
-    BuildJob job;
-    job.settings = &s;
-    job.verts = F(vertices_[0]);
-    job.vertCount = int(vertices_.size());
-    job.tris = indices_.data();
-    const int triCount = int(indices_.size() / 3);
-    rcCalcBounds(job.verts, job.vertCount, &job.bmin.x, &job.bmax.x);
+namespace {
 
-    rcConfig& c = job.base;
+// Recast's configuration, in cells, from the settings in metres.
+rcConfig RecastConfig(const NavBuildSettings& s) {
+    rcConfig c{};
     c.cs = s.cellSize;
     c.ch = s.cellHeight;
     c.walkableSlopeAngle = s.agentMaxSlope;
@@ -669,10 +653,16 @@ std::optional<NavMesh> NavMeshBuilder::Build() const {
     c.height = c.tileSize + 2 * c.borderSize;
     c.detailSampleDist = 6.0f * s.cellSize;
     c.detailSampleMaxError = s.cellHeight;
+    return c;
+}
 
+// The grid of tiles over the geometry's bounds, and how many bits of a polygon id
+// each tile and polygon take; what is wrong with the geometry's size, or "".
+std::string LayOutTiles(BuildJob& job, int& tileBits, int& polyBits) {
+    const NavBuildSettings& s = *job.settings;
     if ((job.bmax.y - job.bmin.y) / s.cellHeight >= float(RC_SPAN_MAX_HEIGHT))
-        return refuse("the geometry is " + std::to_string(job.bmax.y - job.bmin.y) +
-                      " m tall, more than the vertical sampling can hold (raise cellHeight)");
+        return "the geometry is " + std::to_string(job.bmax.y - job.bmin.y) +
+               " m tall, more than the vertical sampling can hold (raise cellHeight)";
     // Counted in doubles first: a stray vertex far away would overflow the grid sizes.
     job.tileWorld = float(s.tileSize) * s.cellSize;
     const double tilesX = std::max(1.0, std::ceil(double(job.bmax.x - job.bmin.x) / job.tileWorld));
@@ -683,26 +673,33 @@ std::optional<NavMesh> NavMeshBuilder::Build() const {
                       "the geometry spans %.0f x %.0f m, more than %d tiles of %.1f m (raise tileSize or cellSize)",
                       double(job.bmax.x - job.bmin.x), double(job.bmax.z - job.bmin.z), 1 << kMaxTileBits,
                       double(job.tileWorld));
-        return refuse(buf);
+        return buf;
     }
     job.tilesX = int(tilesX);
     job.tilesZ = int(tilesZ);
-    const int tileCount = job.tilesX * job.tilesZ;
-    const int tileBits = int(std::bit_width(std::bit_ceil(unsigned(tileCount))) - 1);
-    const int polyBits = 22 - tileBits;
+    tileBits = int(std::bit_width(std::bit_ceil(unsigned(job.tilesX * job.tilesZ))) - 1);
+    polyBits = 22 - tileBits;
+    return {};
+}
 
+// Walkable or not, per triangle: by slope, and never the triangles given as blocked.
+std::vector<unsigned char> WalkableAreas(const BuildJob& job, int triCount, const std::vector<int>& blocked) {
     std::vector<unsigned char> areas(size_t(triCount), RC_NULL_AREA);
-    rcContext markCtx(false);
-    rcMarkWalkableTriangles(&markCtx, s.agentMaxSlope, job.verts, job.vertCount, job.tris, triCount, areas.data());
-    for (size_t i = 0; i + 1 < blockedTriangles_.size(); i += 2)
-        std::fill_n(areas.begin() + blockedTriangles_[i], blockedTriangles_[i + 1], RC_NULL_AREA);
-    job.areas = areas.data();
-    job.boxes = &boxes_;
-    // Heights in cells are only known now: a walkable box keeps its top (emptied to two
-    // cells below it), an obstacle loses its top too (emptied to two cells above it).
+    rcContext ctx(false);
+    rcMarkWalkableTriangles(&ctx, job.settings->agentMaxSlope, job.verts, job.vertCount, job.tris, triCount,
+                            areas.data());
+    for (size_t i = 0; i + 1 < blocked.size(); i += 2) std::fill_n(areas.begin() + blocked[i], blocked[i + 1], RC_NULL_AREA);
+    return areas;
+}
+
+// Placed boxes' footprints to empty, with heights in cells only known now: a walkable box
+// keeps its top (emptied to two cells below it), an obstacle loses its top too (emptied to
+// two cells above it).
+template <class Solids>
+std::vector<SolidArea> SolidAreas(const Solids& placed, const NavBuildSettings& s) {
     std::vector<SolidArea> solids;
-    solids.reserve(solids_.size());
-    for (const Solid& solid : solids_) {
+    solids.reserve(placed.size());
+    for (const auto& solid : placed) {
         SolidArea a;
         a.count = solid.corners;
         a.hmin = solid.bottom;
@@ -721,12 +718,14 @@ std::optional<NavMesh> NavMeshBuilder::Build() const {
         }
         solids.push_back(a);
     }
-    job.solids = &solids;
-    BucketTriangles(job, triCount);
+    return solids;
+}
 
-    // Tiles are independent, so they are built on several threads; the mesh only
-    // takes them in one at a time, afterwards and in order, so the result doesn't
-    // depend on the thread count.
+// Tiles are independent, so they are built on several threads; the mesh only takes
+// them in one at a time, afterwards and in order, so the result doesn't depend on the
+// thread count.
+std::vector<TileResult> BuildTiles(const BuildJob& job) {
+    const int tileCount = job.tilesX * job.tilesZ;
     std::vector<TileResult> results(static_cast<size_t>(tileCount));
     std::atomic<int> next{0};
     auto work = [&] {
@@ -734,31 +733,37 @@ std::optional<NavMesh> NavMeshBuilder::Build() const {
             results[size_t(i)] = BuildTile(job, i % job.tilesX, i / job.tilesX);
     };
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, tileCount));
-    {
-        std::vector<std::jthread> pool;
-        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
-    }
+    std::vector<std::jthread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    return results;
+}
 
-    auto impl = std::make_unique<NavMesh::Impl>();
-    auto freeResults = [&] {
-        for (TileResult& r : results) dtFree(r.data);
-    };
+void FreeTiles(std::vector<TileResult>& results) {
+    for (TileResult& r : results) {
+        dtFree(r.data);
+        r.data = nullptr;
+    }
+}
+
+// The first tile that failed or holds more polygons than ids allow, or "".
+std::string TileProblem(const std::vector<TileResult>& results, const BuildJob& job, int polyBits) {
     for (size_t i = 0; i < results.size(); ++i) {
         const TileResult& r = results[i];
-        std::string where =
+        const std::string where =
             "tile (" + std::to_string(int(i) % job.tilesX) + ", " + std::to_string(int(i) / job.tilesX) + ")";
-        if (!r.error.empty()) {
-            freeResults();
-            return refuse(where + ": " + r.error);
-        }
-        if (r.polys > (1 << polyBits)) {
-            freeResults();
-            return refuse(where + " has " + std::to_string(r.polys) +
-                          " polygons, more than ids allow (lower tileSize)");
-        }
+        if (!r.error.empty()) return where + ": " + r.error;
+        if (r.polys > (1 << polyBits))
+            return where + " has " + std::to_string(r.polys) + " polygons, more than ids allow (lower tileSize)";
     }
+    return {};
+}
 
+// Hands the built tiles to a new Detour mesh (which then owns them); the problem, or "".
+// (A template only so that it may take the mesh's private parts.)
+template <class MeshImpl>
+std::string AssembleMesh(MeshImpl& impl, std::vector<TileResult>& results, const BuildJob& job, int tileBits,
+                         int polyBits) {
     dtNavMeshParams params{};
     rcVcopy(params.orig, &job.bmin.x);
     params.tileWidth = job.tileWorld;
@@ -766,26 +771,67 @@ std::optional<NavMesh> NavMeshBuilder::Build() const {
     params.maxTiles = 1 << tileBits;
     params.maxPolys = 1 << polyBits;
     std::string error;
-    if (!impl->Init(params, error)) {
-        freeResults();
-        return refuse(error);
-    }
+    if (!impl.Init(params, error)) return error;
     for (TileResult& r : results) {
         if (!r.data) continue;
-        if (dtStatusFailed(impl->nav->addTile(r.data, r.size, DT_TILE_FREE_DATA, 0, nullptr))) {
-            freeResults();
-            return refuse("Detour refused a built tile");
-        }
-        r.data = nullptr;  // the mesh owns it now
-        ++impl->tiles;
-        impl->polygons += r.polys;
+        if (dtStatusFailed(impl.nav->addTile(r.data, r.size, DT_TILE_FREE_DATA, 0, nullptr)))
+            return "Detour refused a built tile";
+        r.data = nullptr; // the mesh owns it now
+        ++impl.tiles;
+        impl.polygons += r.polys;
     }
+    return {};
+}
+
+} // namespace
+
+std::string NavMeshBuilder::InputProblem() const {
+    if (!problem_.empty()) return problem_;
+    if (std::string why = SettingsProblem(settings_); !why.empty()) return why;
+    if (indices_.empty()) return "no triangles to build from (add ground with AddGround, AddTriangles or AddBox)";
+    for (size_t i = 0; i < vertices_.size(); ++i)
+        if (!IsFinite(vertices_[i])) return "vertex " + std::to_string(i) + " is not a finite position";
+    return {};
+}
+
+std::optional<NavMesh> NavMeshBuilder::Build() const {
+    auto refuse = [](const std::string& why) {
+        LOG_ERROR("NavMeshBuilder: %s; no navigation mesh built", why.c_str());
+        return std::nullopt;
+    };
+    if (std::string why = InputProblem(); !why.empty()) return refuse(why);
+    InstallNavAllocators();
+
+    BuildJob job;
+    job.settings = &settings_;
+    job.base = RecastConfig(settings_);
+    job.verts = F(vertices_[0]);
+    job.vertCount = int(vertices_.size());
+    job.tris = indices_.data();
+    const int triCount = int(indices_.size() / 3);
+    rcCalcBounds(job.verts, job.vertCount, &job.bmin.x, &job.bmax.x);
+    int tileBits = 0, polyBits = 0;
+    if (std::string why = LayOutTiles(job, tileBits, polyBits); !why.empty()) return refuse(why);
+
+    const std::vector<unsigned char> areas = WalkableAreas(job, triCount, blockedTriangles_);
+    const std::vector<SolidArea> solids = SolidAreas(solids_, settings_);
+    job.areas = areas.data();
+    job.boxes = &boxes_;
+    job.solids = &solids;
+    BucketTriangles(job, triCount);
+
+    std::vector<TileResult> results = BuildTiles(job);
+    auto impl = std::make_unique<NavMesh::Impl>();
+    std::string why = TileProblem(results, job, polyBits);
+    if (why.empty()) why = AssembleMesh(*impl, results, job, tileBits, polyBits);
+    FreeTiles(results); // those the mesh did not take
+    if (!why.empty()) return refuse(why);
     if (impl->tiles == 0)
         return refuse("none of the " + std::to_string(triCount) +
                       " triangles gives walkable ground (too steep, too cramped for the agent, or facing down)");
-    if (!impl->InitQuery(error)) return refuse(error);
+    if (!impl->InitQuery(why)) return refuse(why);
 
-    impl->settings = s;
+    impl->settings = settings_;
     impl->contentHash = ContentHash();
     impl->bmin = job.bmin;
     impl->bmax = job.bmax;

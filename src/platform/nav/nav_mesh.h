@@ -108,6 +108,9 @@ public:
     std::optional<NavMesh> Build() const;
 
 private:
+    /// What is wrong with the settings or the geometry given, before anything is built; "" when nothing.
+    std::string InputProblem() const;
+
     NavBuildSettings settings_;
     std::vector<Vec3> vertices_;
     std::vector<int> indices_;

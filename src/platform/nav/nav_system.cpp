@@ -12,6 +12,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/core/invariant.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav_mesh_agent.h"
@@ -71,7 +72,7 @@ std::string NavSystem::DefaultCacheDirectory() {
 
 void NavSystem::Install(World& world) {
     if (world_) {
-        LOG_WARN("NavSystem: already installed in a world; second install ignored");
+        VELMORA_INVARIANT(false, "NavSystem: already installed in a world; second install ignored");
         return;
     }
     world_ = &world;

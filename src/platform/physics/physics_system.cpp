@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/game_object.h"
+#include "platform/core/invariant.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -63,7 +64,7 @@ PhysicsSystem* PhysicsSystem::Of(const World& world) { return world.Service<Phys
 
 void PhysicsSystem::Install(World& world) {
     if (world_) {
-        LOG_WARN("physics: the physics system is already installed in a world; second install ignored");
+        VELMORA_INVARIANT(false, "physics: the physics system is already installed in a world; second install ignored");
         return;
     }
     world_ = &world;

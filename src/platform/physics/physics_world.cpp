@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/core/invariant.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -430,6 +431,14 @@ struct PhysicsWorld::Impl {
         return b.alive && b.generation == id.generation ? &b : nullptr;
     }
     const Body* Get(BodyId id) const { return const_cast<Impl*>(this)->Get(id); }
+    // A body a call changes: writing through the id of a body that is gone is a bug in
+    // the caller (an empty id is not: it names no body).
+    Body* Write(BodyId id) {
+        Body* b = Get(id);
+        VELMORA_INVARIANT(b || id.IsNull() || id.index >= bodies.size(),
+                          "physics: a call changes a body through the id of a destroyed body");
+        return b;
+    }
 
     BodyId IdOf(uint32_t slot) const { return {slot, bodies[slot].generation}; }
 
@@ -724,7 +733,7 @@ size_t PhysicsWorld::BodyCount() const { return impl_->liveCount; }
 
 void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b || b->enabled == enabled) return;
     b->enabled = enabled;
     if (enabled) {
@@ -743,7 +752,7 @@ bool PhysicsWorld::IsEnabled(BodyId id) const {
 
 void PhysicsWorld::SetPose(BodyId id, Vec3 position, Quat rotation) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b) return;
     if (!IsFinite(position) || !IsUsableRotation(rotation)) {
         w.WarnOnce(*b, "SetPose given a non-finite position or rotation");
@@ -799,7 +808,7 @@ bool PhysicsWorld::IsTrigger(BodyId id) const {
 
 void PhysicsWorld::SetLayer(BodyId id, int layer) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b || b->layer == layer) return;
     if (layer < 0 || layer >= kLayerCount) {
         LOG_WARN("physics body '%s': layer %d is outside 0..31; layer kept", b->name.c_str(), layer);
@@ -816,7 +825,7 @@ int PhysicsWorld::GetLayer(BodyId id) const {
 
 void PhysicsWorld::SetVelocity(BodyId id, Vec3 velocity) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b || b->motion != MotionType::Dynamic) return;
     if (!IsFinite(velocity)) return w.WarnOnce(*b, "SetVelocity given a non-finite velocity");
     b->rigid->setLinearVelocity(ToBt(velocity));
@@ -831,7 +840,7 @@ Vec3 PhysicsWorld::GetVelocity(BodyId id) const {
 
 void PhysicsWorld::SetAngularVelocity(BodyId id, Vec3 radiansPerSecond) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b || b->motion != MotionType::Dynamic) return;
     if (!IsFinite(radiansPerSecond)) return w.WarnOnce(*b, "SetAngularVelocity given a non-finite velocity");
     b->rigid->setAngularVelocity(ToBt(radiansPerSecond) * b->rigid->getAngularFactor());
@@ -846,7 +855,7 @@ Vec3 PhysicsWorld::GetAngularVelocity(BodyId id) const {
 
 void PhysicsWorld::SetGravityEnabled(BodyId id, bool enabled) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b || b->useGravity == enabled) return;
     b->useGravity = enabled;
     w.ApplyGravity(*b);
@@ -855,7 +864,7 @@ void PhysicsWorld::SetGravityEnabled(BodyId id, bool enabled) {
 
 void PhysicsWorld::AddForce(BodyId id, Vec3 force) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b || b->motion != MotionType::Dynamic) return;
     if (!IsFinite(force)) return w.WarnOnce(*b, "AddForce given a non-finite force");
     // Bullet clears accumulated forces at the end of every step.
@@ -865,7 +874,7 @@ void PhysicsWorld::AddForce(BodyId id, Vec3 force) {
 
 void PhysicsWorld::AddImpulse(BodyId id, Vec3 impulse) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b || b->motion != MotionType::Dynamic) return;
     if (!IsFinite(impulse)) return w.WarnOnce(*b, "AddImpulse given a non-finite impulse");
     b->rigid->applyCentralImpulse(ToBt(impulse));
@@ -874,7 +883,7 @@ void PhysicsWorld::AddImpulse(BodyId id, Vec3 impulse) {
 
 void PhysicsWorld::SetFreezeRotation(BodyId id, AxisLock axes) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b || b->freeze == axes) return;
     b->freeze = axes;
     w.ApplyFreeze(*b);
@@ -882,7 +891,7 @@ void PhysicsWorld::SetFreezeRotation(BodyId id, AxisLock axes) {
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     Impl& w = *impl_;
-    Body* b = w.Get(id);
+    Body* b = w.Write(id);
     if (!b) return;
     if (b->motion == MotionType::Static) {
         LOG_WARN("physics body '%s': SetKinematic on a static body; create it kinematic or dynamic", b->name.c_str());

@@ -4,7 +4,7 @@
 // images and texts. Found on a component with dynamic_cast<Colored*> (or, as
 // the tween system looks, dynamic_cast<ColorTarget*>).
 #include "platform/core/math.h"
-#include "platform/tween/color_target.h"
+#include "platform/core/color_target.h"
 
 namespace platform {
 

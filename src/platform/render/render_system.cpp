@@ -1,5 +1,6 @@
 #include "platform/render/render_system.h"
 
+#include "platform/core/invariant.h"
 #include "platform/core/log.h"
 #include "platform/render/blob_shadow.h"
 #include "platform/core/world.h"
@@ -18,7 +19,7 @@ RenderSystem* RenderSystem::Of(const World& world) { return world.GetSystem<Rend
 
 void RenderSystem::Install(World& world) {
     if (world_) {
-        LOG_WARN("render: the render system is already installed in a world; second install ignored");
+        VELMORA_INVARIANT(false, "render: the render system is already installed in a world; second install ignored");
         return;
     }
     world_ = &world;

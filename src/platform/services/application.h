@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 
 namespace platform {
 

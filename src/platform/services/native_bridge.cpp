@@ -44,6 +44,11 @@ bool NativeBridge::CallWith(NativeObject object, std::string_view method, Args a
                      m.name.c_str(), m.argCount, args.size());
             return false;
         }
+        if (calls_.size() == kMaxRecords) calls_.erase(calls_.begin());
+        CallRecord& r = calls_.emplace_back();
+        r.className = c.name;
+        r.method = m.name;
+        r.args.assign(args.begin(), args.end());
         m.call(args);
         return true;
     }

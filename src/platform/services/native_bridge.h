@@ -42,12 +42,24 @@ public:
     bool Call(NativeObject object, std::string_view method, std::initializer_list<std::string_view> args = {});
     bool CallWith(NativeObject object, std::string_view method, Args args);
 
+    /// A call that was carried out, as "Class.method(arg, arg)" reads it.
+    struct CallRecord {
+        std::string className;
+        std::string method;
+        std::vector<std::string> args;
+    };
+    /// The calls carried out so far, oldest first (scenarios and tests read them); the oldest
+    /// go once kMaxRecords are kept.
+    const std::vector<CallRecord>& Calls() const { return calls_; }
+    static constexpr size_t kMaxRecords = 256;
+
 private:
     struct Class {
         std::string name;
         std::vector<Method> methods;
     };
     std::vector<Class> classes_; // NativeObject id = index + 1
+    std::vector<CallRecord> calls_;
 };
 
 } // namespace platform

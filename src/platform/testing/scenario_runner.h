@@ -31,7 +31,8 @@ struct ScenarioOptions {
     /// Adds the engine's frame systems and services to a scenario's world (physics, interface,
     /// animation...): the same set-up the game uses. What it returns is kept until the scenario ends.
     /// When it sets the world's Store or SceneManager service, the scenario uses those; otherwise
-    /// it brings a fresh in-memory store and its own scene manager.
+    /// it brings a fresh in-memory store and its own scene manager. A scenario with "store": "file"
+    /// has its file-backed store set as the world's Store before the hook runs: the hook keeps it.
     std::function<std::shared_ptr<void>(World&)> install;
     /// Where taps land; TapPoint when empty.
     std::function<bool(World&, const GameObject&, Vec2&, std::string&)> tapPoint;

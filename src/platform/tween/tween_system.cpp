@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "platform/core/game_object.h"
+#include "platform/core/invariant.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
-#include "platform/tween/color_target.h"
+#include "platform/core/color_target.h"
 #include "platform/tween/tween_path.h"
 
 namespace platform {
@@ -512,7 +513,7 @@ TweenSystem* TweenSystem::Of(const World& world) { return world.GetSystem<TweenS
 
 void TweenSystem::Install(World& world) {
     if (world_) {
-        LOG_WARN("tween: the tween system is already installed in a world; second install ignored");
+        VELMORA_INVARIANT(false, "tween: the tween system is already installed in a world; second install ignored");
         return;
     }
     world_ = &world;

@@ -91,30 +91,52 @@ bool Button::CallByName(GameObject* target, const std::string& method, const Val
     return false;
 }
 
-bool Button::CallBound(size_t i) {
-    const std::string& method = onClickMethods[i];
-    GameObject* target = i < onClickTargets.size() ? onClickTargets[i].Get() : nullptr;
-    if (!target) return CallByName(nullptr, method, {}, "onClickTargets", i);
+const Button::Resolved& Button::Resolve(size_t i) {
+    if (listeners_.bound.size() < onClickMethods.size()) listeners_.bound.resize(onClickMethods.size());
+    Resolved& r = listeners_.bound[i];
+    static const std::string kNone;
+    const ObjectRef target = i < onClickTargets.size() ? onClickTargets[i] : ObjectRef();
+    const std::string& text = i < onClickArguments.size() ? onClickArguments[i] : kNone;
+    const ObjectRef objectArgument = i < onClickObjectArguments.size() ? onClickObjectArguments[i] : ObjectRef();
+    if (r.valid && r.target == target && r.method == onClickMethods[i] && r.argumentText == text &&
+        r.objectArgument == objectArgument && (!r.info || r.component.Get()))
+        return r;
 
-    // The parameter kind decides how the designer's argument is read.
-    const MethodInfo* info = nullptr;
-    for (Component* c : target->Components())
-        if (c->Alive() && (info = FindMethod(c->Type(), method))) break;
-    if (!info) return CallByName(target, method, {}, "onClickMethods", i);
-
-    Value arg;
-    if (info->arg == ArgKind::Object) {
-        arg = i < onClickObjectArguments.size() ? onClickObjectArguments[i] : ObjectRef();
-    } else {
-        static const std::string kNone;
-        const std::string& text = i < onClickArguments.size() ? onClickArguments[i] : kNone;
-        if (!ArgFromText(info->arg, text, arg)) {
-            LOG_ERROR("%s: Button.onClickArguments[%zu]: \"%s\" is not a %s for %s", Object().Path().c_str(), i,
-                      text.c_str(), ArgKindName(info->arg), method.c_str());
-            return false;
+    r = Resolved{target, onClickMethods[i], text, objectArgument, true};
+    GameObject* o = target.Get();
+    if (!o) return r;
+    for (Component* c : o->Components())
+        if (c->Alive() && (r.info = FindMethod(c->Type(), r.method))) {
+            r.component = c;
+            break;
         }
+    if (!r.info) return r;
+    // The parameter kind decides how the designer's argument is read.
+    if (r.info->arg == ArgKind::Object) {
+        r.argument = objectArgument;
+        r.argumentFits = true;
+    } else {
+        r.argumentFits = ArgFromText(r.info->arg, text, r.argument);
     }
-    return CallByName(target, method, arg, "onClickMethods", i);
+    return r;
+}
+
+bool Button::CallBound(size_t i) {
+    const Resolved& r = Resolve(i);
+    GameObject* target = r.target.Get();
+    if (!target) return CallByName(nullptr, r.method, {}, "onClickTargets", i);
+    Component* c = r.component.Get();
+    if (!r.info || !c) return CallByName(target, r.method, {}, "onClickMethods", i);
+    if (!r.argumentFits) {
+        LOG_ERROR("%s: Button.onClickArguments[%zu]: \"%s\" is not a %s for %s", Object().Path().c_str(), i,
+                  r.argumentText.c_str(), ArgKindName(r.info->arg), r.method.c_str());
+        return false;
+    }
+    // Copied: the call may change this button's fields, and so its resolved entry.
+    const MethodInfo& info = *r.info;
+    const Value argument = r.argument;
+    info.call(*c, argument);
+    return true;
 }
 
 int Button::Click() {

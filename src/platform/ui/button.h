@@ -7,9 +7,12 @@
 
 #include "platform/core/handle.h"
 #include "platform/reflect/value.h"
+#include "platform/core/component.h"
 #include "platform/ui/selectable.h"
 
 namespace platform {
+
+struct MethodInfo;
 
 /// One call a button makes when clicked: `method` by name on the first component of
 /// `target` that has it, with `argument` converted to the method's parameter.
@@ -49,13 +52,31 @@ public:
     int Click();
 
 private:
+    /// A scene-bound call as last resolved: the component and method its fields name, and
+    /// the argument read from them. Resolved again only when those fields change or the
+    /// component goes, not on every click.
+    struct Resolved {
+        // the fields it was resolved from
+        ObjectRef target;
+        std::string method;
+        std::string argumentText;
+        ObjectRef objectArgument;
+        bool valid = false;
+        // what they named
+        ComponentRef<Component> component;
+        const MethodInfo* info = nullptr;
+        Value argument;
+        bool argumentFits = false;
+    };
     struct Listeners {
         std::vector<ClickBinding> byName;
         std::vector<std::function<void()>> code;
+        std::vector<Resolved> bound; // by entry of onClickMethods
         Listeners() = default;
         Listeners(const Listeners&) {}
         Listeners& operator=(const Listeners&) { return *this; }
     };
+    const Resolved& Resolve(size_t i);
     bool CallBound(size_t i);
     bool CallByName(GameObject* target, const std::string& method, const Value& arg, const char* where, size_t i);
     Listeners listeners_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/invariant.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
@@ -19,7 +20,7 @@ UiSystem* UiSystem::Of(const World& world) { return world.GetSystem<UiSystem>();
 
 void UiSystem::Install(World& world) {
     if (world_) {
-        LOG_WARN("ui: the interface system is already installed in a world; second install ignored");
+        VELMORA_INVARIANT(false, "ui: the interface system is already installed in a world; second install ignored");
         return;
     }
     world_ = &world;

@@ -1,4 +1,4 @@
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 
 #include <array>
 

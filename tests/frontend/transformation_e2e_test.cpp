@@ -1,0 +1,180 @@
+// The shape change in the real window on a private virtual display: level 7's
+// shape buttons clicked through the display server turn the boy into the wolf
+// and the wolf boy and back; each form is drawn where the boy stood, and the
+// three pictures are joined into one strip (docs/screenshots/transformation.png).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/image_io.h"
+#include "frontend/virtual_display.h"
+#include "frontend/window.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/engine/engine.h"
+#include "platform/reflect/type_registry.h"
+#include "platform/scenes/scene_manager.h"
+#include "platform/store/store.h"
+#include "platform/testing/scenario_runner.h"
+#include "support/log_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Vec2;
+
+bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+
+class TransformationE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!frontend::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string error;
+        display_ = frontend::VirtualDisplay::Start(1280, 720, &error);
+        ASSERT_TRUE(display_) << error;
+        frontend::WindowOptions options;
+        options.vsync = false;
+        window_ = frontend::Window::Open(options, &error);
+        ASSERT_TRUE(window_) << error;
+        store_ = std::make_unique<platform::Store>(platform::Store::OpenInMemory());
+        engine_ = std::make_unique<platform::Engine>(world_, platform::EngineOptions{.assetsRoot = VELMORA_TEST_ASSETS,
+                                                                                     .store = store_.get()});
+        platform::log::GetSettings().frameLines = false;
+        ASSERT_TRUE(engine_->Scenes().LoadSceneNow("level7"));
+        Frames(5);
+        Click("Canvas/SkipLevels");
+        Frames(45);
+        Click("Canvas/MissionBriefing/Play");
+        Frames(60);
+    }
+    void TearDown() override {
+        platform::log::GetSettings().frameLines = true;
+        engine_.reset();
+        window_.reset();
+        display_.reset();
+        platform::ResetStatics();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(window_->PumpEvents(world_.Input()));
+            world_.Frame(1.0f / 60.0f);
+            window_->Render(world_);
+        }
+    }
+    void Click(const char* path) {
+        platform::GameObject* o = world_.Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        Vec2 at;
+        std::string why;
+        ASSERT_TRUE(platform::TapPoint(world_, *o, at, why)) << path << ": " << why;
+        const frontend::SurfaceSize s = window_->Size();
+        const int x = int(at.x / s.ScaleX()), y = int((float(s.drawableHeight) - at.y) / s.ScaleY());
+        if (HaveXdotool() && window_->NativeId() != 0) {
+            const std::string cmd = "xdotool mousemove --window " + std::to_string(window_->NativeId()) + " " +
+                                    std::to_string(x) + " " + std::to_string(y) + " click 1";
+            if (std::system(cmd.c_str()) == 0) return;
+        }
+        window_->PushClick(at);
+    }
+    frontend::Image Shot(const char* name) {
+        const std::string path = (fs::temp_directory_path() / name).string();
+        EXPECT_TRUE(window_->SaveScreenshot(path));
+        frontend::Image img;
+        std::string error;
+        EXPECT_TRUE(frontend::LoadImage(path, img, &error)) << error;
+        return img;
+    }
+    bool Active(const char* name) {
+        platform::GameObject* o = nullptr;
+        world_.ForEachObject([&](platform::GameObject& g) {
+            if (!o && !g.GetTransform().Parent() && g.Name() == name) o = &g;
+        });
+        return o && o->ActiveInHierarchy();
+    }
+
+    std::unique_ptr<frontend::VirtualDisplay> display_;
+    testing_support::LogCapture log_;
+    platform::World world_;
+    std::unique_ptr<frontend::Window> window_;
+    std::unique_ptr<platform::Store> store_;
+    std::unique_ptr<platform::Engine> engine_;
+};
+
+// Half-size copies side by side.
+frontend::Image Strip(const std::vector<frontend::Image>& shots) {
+    frontend::Image out;
+    const int w = shots[0].width / 2, h = shots[0].height / 2;
+    out.width = w * int(shots.size());
+    out.height = h;
+    out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0);
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx) {
+                            uint8_t p[4];
+                            shots[i].Pixel(2 * x + dx, 2 * y + dy, p);
+                            sum += p[c];
+                        }
+                    out.rgba[(size_t(y) * size_t(out.width) + size_t(w) * i + size_t(x)) * 4 + size_t(c)] =
+                        uint8_t(sum / 4);
+                }
+    return out;
+}
+
+// How much two pictures differ over a box (summed channel differences, 0..765 a pixel, averaged).
+double BoxChange(const frontend::Image& a, const frontend::Image& b, int x0, int y0, int x1, int y1) {
+    double total = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            uint8_t p[4], q[4];
+            a.Pixel(x, y, p);
+            b.Pixel(x, y, q);
+            total += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            ++n;
+        }
+    return n ? total / n : 0;
+}
+
+TEST_F(TransformationE2E, TheShapeButtonsShowTheBoyTheWolfAndTheWolfBoyInTurn) {
+    ASSERT_TRUE(Active("Pakistan"));
+    const frontend::Image boy = Shot("transformation_boy.png");
+
+    Click("Canvas/HealthBar/Shapes/WolfButton");
+    Frames(40);
+    EXPECT_TRUE(Active("Wolf"));
+    EXPECT_FALSE(Active("Pakistan"));
+    const frontend::Image wolf = Shot("transformation_wolf.png");
+
+    Click("Canvas/HealthBar/Shapes/WolfBoyButton");
+    Frames(40);
+    EXPECT_TRUE(Active("WolfBoy"));
+    EXPECT_FALSE(Active("Wolf"));
+    const frontend::Image wolfBoy = Shot("transformation_wolfboy.png");
+
+    // Each form is drawn in the middle of the screen, where the camera follows the character.
+    const int cx = boy.width / 2, cy = boy.height / 2;
+    EXPECT_GT(BoxChange(boy, wolf, cx - 120, cy - 60, cx + 120, cy + 200), 4.0) << "the wolf took the boy's place";
+    EXPECT_GT(BoxChange(wolf, wolfBoy, cx - 120, cy - 60, cx + 120, cy + 200), 4.0) << "the wolf boy took the wolf's";
+    // The portrait at the top left changes with the form.
+    EXPECT_GT(BoxChange(boy, wolf, 0, 40, 120, 140), 10.0);
+
+    Click("Canvas/HealthBar/Shapes/BoyButton");
+    Frames(10);
+    EXPECT_TRUE(Active("Pakistan"));
+
+    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(frontend::WritePng(std::string(dir) + "/transformation.png", Strip({boy, wolf, wolfBoy})));
+    }
+}
+
+} // namespace
