@@ -4,12 +4,12 @@
 #include "menus/LoadSceneButton.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/physics/physics.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/render/camera.h"
-#include "platform/ui/ui_system.h"
 #include "state/GameServices.h"
+#include "state/WorldTap.h"
 
 namespace game {
 
@@ -26,12 +26,11 @@ void ClickBehaviour::Update() {
         SetUpFault(*this, "cam", "is empty and the scene has no main camera; clicks reach nothing");
         return;
     }
-    // A press on an interface element (a panel over the scene) is the interface's alone.
-    if (UiSystem* ui = UiSystem::Of(world); ui && ui->HitTest(Input().PointerPosition())) return;
     ray = c->ScreenPointToRay(Input().PointerPosition());
-    RaycastHit hit;
-    if (!Raycast(world, ray, hit, kReach) || !hit.object) return;
-    GameObject& o = *hit.object;
+    // The shared tap rule: a press an interface control took reaches nothing behind it.
+    GameObject* tapped = TappedObject(world, *c, LayerMask::kDefault, InterfaceTakes::Controls, kReach);
+    if (!tapped) return;
+    GameObject& o = *tapped;
     if (o.Layer() == kSceneButtonLayer) {
         if (LoadSceneButton* load = o.GetComponent<LoadSceneButton>())
             load->StartLoading();

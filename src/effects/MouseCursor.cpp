@@ -1,7 +1,7 @@
 #include "effects/MouseCursor.h"
 
 #include "platform/core/world.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/reflect/type_registry.h"
 
 namespace game {

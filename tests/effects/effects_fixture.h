@@ -8,7 +8,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
-#include "platform/input/input_state.h"
+#include "platform/core/input_state.h"
 #include "platform/store/store.h"
 #include "platform/testing/scenario_runner.h"
 
