@@ -1,6 +1,10 @@
 // A story level's briefing, as a ratio within one run: six frames of the
 // briefing typing (one letter, one click and the text's growth every 0.1 s)
 // against six frames of the same level once play began.
+//
+// Loading a level, whole file to first frame (read, merge with the level base,
+// check, build every object, assets, the first frame), against loading the
+// main menu the same way.
 #include <benchmark/benchmark.h>
 
 #include "level/GameDialogs.h"
@@ -56,5 +60,29 @@ void BM_SixFramesOfTheBriefingTyping(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SixFramesOfTheBriefingTyping);
+
+// Whole file to first frame: the scene read and checked from disk every time.
+void LoadAndFirstFrame(benchmark::State& state, int index) {
+    log::GetSettings().echo = false;
+    log::GetSettings().frameLines = false;
+    World world;
+    Engine engine{world, {.assetsRoot = VELMORA_BENCH_ASSETS}};
+    for (auto _ : state) {
+        if (!engine.Scenes().LoadSceneNow(index)) state.SkipWithError("the scene did not load");
+        world.Frame(kFrame);
+    }
+}
+
+void BM_BaselineLoadMainMenu(benchmark::State& state) { LoadAndFirstFrame(state, 0); }
+BENCHMARK(BM_BaselineLoadMainMenu)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLevel1(benchmark::State& state) { LoadAndFirstFrame(state, 3); }
+BENCHMARK(BM_LoadLevel1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLevel10(benchmark::State& state) { LoadAndFirstFrame(state, 12); }
+BENCHMARK(BM_LoadLevel10)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLevel13(benchmark::State& state) { LoadAndFirstFrame(state, 15); }
+BENCHMARK(BM_LoadLevel13)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -386,6 +386,70 @@ TEST_F(Build, TemplateCopiesTakeOverridesAndKeepTheirOwnReferences) {
     EXPECT_EQ(watcher->list[1].Get(), Find("Horde/BigZombie/Head"));
 }
 
+TEST_F(Build, AScenesOwnObjectsChangeItsBaseByNameAndReferencesSpanBoth) {
+    content.Write("scenes/core.json", R"({"name": "core", "objects": [
+  {"name": "Camera", "components": [
+     {"type": "Probe", "fields": {"count": 1, "label": "base", "other": "Canvas/Dialog"}},
+     {"type": "Probe", "fields": {"count": 2}}]},
+  {"name": "Canvas", "children": [
+     {"name": "Dialog", "active": false, "children": [{"name": "Button"}]},
+     {"name": "Text", "components": [{"type": "Probe", "fields": {"label": "shared"}}]}]}]})");
+    // The level changes one field of the base's first Probe, the second Probe's count,
+    // a child's text, and adds an object the base's own fields can point at.
+    auto scene = Parse(R"({"base": "scenes/core.json", "objects": [
+  {"name": "Camera", "components": [
+     {"type": "Probe", "fields": {"count": 10, "peer": {"object": "Goal", "component": "Probe"}}},
+     {"type": "Probe", "enabled": false, "fields": {"count": 20}}]},
+  {"name": "Canvas", "children": [{"name": "Text", "components": [{"type": "Probe", "fields": {"label": "mine"}}]}]},
+  {"name": "Goal", "position": [0, 0, 5], "components": [{"type": "Probe"}]}]})");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->name, "test") << "the scene's name is its own, not the base's";
+    BuildScene(world, *scene, lib.Assets());
+    GameObject* cam = Find("Camera");
+    ASSERT_NE(cam, nullptr);
+    std::vector<Probe*> probes;
+    for (Component* c : cam->Components())
+        if (auto* p = dynamic_cast<Probe*>(c)) probes.push_back(p);
+    ASSERT_EQ(probes.size(), 2u) << "components are matched by type, not added again";
+    EXPECT_EQ(probes[0]->count, 10);
+    EXPECT_EQ(probes[0]->label, "base") << "fields the level leaves out keep the base's values";
+    EXPECT_EQ(probes[0]->other.Get(), Find("Canvas/Dialog"));
+    EXPECT_EQ(probes[0]->peer.Get(), ProbeAt("Goal")) << "a base component may name the level's own objects";
+    EXPECT_EQ(probes[1]->count, 20);
+    EXPECT_FALSE(probes[1]->Enabled());
+    EXPECT_EQ(ProbeAt("Canvas/Text")->label, "mine");
+    EXPECT_NE(Find("Canvas/Dialog/Button"), nullptr) << "children the level does not name stay";
+    int cameras = 0;
+    world.ForEachObject([&](GameObject& o) { cameras += o.Name() == "Camera"; });
+    EXPECT_EQ(cameras, 1);
+}
+
+TEST(Validation, ABaseMustBeAPlainSceneInsideTheContent) {
+    TempContent content;
+    content.Write("scenes/core.json", R"({"objects": [{"name": "A"}]})");
+    content.Write("scenes/deep.json", R"({"base": "scenes/core.json", "objects": []})");
+    ContentLibrary lib(content.Root());
+    struct Case {
+        const char* base;
+        const char* says;
+    } cases[] = {
+        {R"("../outside.json")", "expected a scene file under scenes/"},
+        {R"("/etc/passwd")", "expected a scene file under scenes/"},
+        {R"("templates/A.json")", "expected a scene file under scenes/"},
+        {"3", "expected a scene file under scenes/"},
+        {R"("scenes/missing.json")", "cannot be read"},
+        {R"("scenes/deep.json")", "has a base of its own"},
+    };
+    for (const Case& c : cases) {
+        ProblemList problems;
+        const std::string text = std::string(R"({"base": )") + c.base + R"(, "objects": [{"name": "B"}]})";
+        EXPECT_EQ(lib.ParseSceneText(text, "level.json", problems), nullptr) << c.base;
+        ASSERT_EQ(problems.size(), 1u) << c.base;
+        EXPECT_NE(FormatProblem(problems[0]).find(c.says), std::string::npos) << FormatProblem(problems[0]);
+        EXPECT_NE(FormatProblem(problems[0]).find("level.json"), std::string::npos) << "names the level's file";
+    }
+}
+
 TEST_F(Build, OverridesAreCheckedAgainstTheTemplate) {
     content.Write("templates/Zombie.json", R"({"children": [{"name": "Arm"}]})");
     ProblemList problems;

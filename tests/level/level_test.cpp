@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "level/GameDialogs.h"
 #include "level/LevelStart.h"
 #include "level/Missions.h"
 #include "level/TimeController.h"
@@ -15,6 +16,9 @@
 #include "platform/render/camera.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/scenes/scene_manager.h"
+#include "platform/services/ad_requester.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/text.h"
 #include "state/GameServices.h"
 #include "support/log_capture.h"
@@ -29,8 +33,12 @@ TEST(InWorldButtons, AHeldPointerWithoutANewPressDoesNothing) {
     Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
     ASSERT_TRUE(engine.Scenes().LoadSceneNow("level1"));
     world.Frame(1 / 60.f);
+    // The in-world buttons are there only with their dialog: show the game-over dialog first.
+    GameObject* camObj = world.FindWithTag("MainCamera");
+    ASSERT_TRUE(camObj && CallMethod(*camObj->GetComponent<game::GameDialogs>(), "Dia_GameOver"));
+    world.Frame(1 / 60.f);
 
-    GameObject* button = world.Find("Button_main");
+    GameObject* button = world.Find("Canvas/GameOverDialog/Button_main");
     Camera* cam = Camera::Main(world);
     ASSERT_TRUE(button && cam);
     Vec3 onScreen = cam->WorldToScreenPoint(button->GetTransform().Position());
@@ -146,6 +154,38 @@ TEST(LevelTimer, ItsFirstTextIsTheSecondsInTheirDefaultTextFormWhenNoUpdateFollo
         world.Frame(kFrame);
         EXPECT_FALSE(timer->Enabled());
         EXPECT_EQ(game::TextOf(timer->timeTM), c.shown) << c.scene;
+    }
+}
+
+// The banner sits at the top left of the screen in every level: the health bar and
+// every other visible HUD element of the canvas stay clear of it, in all sixteen levels.
+TEST(LevelCanvas, TheHudStaysClearOfTheTopLeftBannerInEveryLevel) {
+    testing_support::LogCapture log;
+    World world;
+    Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
+    const BannerAd banner;
+    for (int level = 1; level <= 16; ++level) {
+        const std::string name = "level" + std::to_string(level);
+        ASSERT_TRUE(engine.Scenes().LoadSceneNow(name)) << name;
+        world.Frame(1 / 60.f);
+        GameObject* cam = world.FindWithTag("MainCamera");
+        ASSERT_TRUE(cam && CallMethod(*cam->GetComponent<game::GameDialogs>(), "Play"));
+        world.Frame(1 / 60.f);
+        Rect screen;
+        ASSERT_TRUE(UiScreenRect(*world.Find("Canvas"), screen)) << name;
+        const float h = screen.h;
+        const Rect top{0, h - static_cast<float>(banner.height), static_cast<float>(banner.width),
+                       static_cast<float>(banner.height)};
+        GameObject* bar = world.Find("Canvas/HealthBar");
+        ASSERT_TRUE(bar && bar->ActiveInHierarchy()) << name << ": play shows the health bar";
+        world.ForEachObject([&](GameObject& o) {
+            Rect r;
+            if (!o.ActiveInHierarchy() || !o.GetComponent<Image>() || !UiScreenRect(o, r)) return;
+            if (r.w >= screen.w && r.h >= h) return; // full-screen tints (the blood screen)
+            const bool overlaps = r.x < top.XMax() && r.XMax() > top.x && r.y < top.YMax() && r.YMax() > top.y;
+            EXPECT_FALSE(overlaps) << name << ": '" << o.Path() << "' at (" << r.x << ", " << r.y << ", " << r.w
+                                   << " x " << r.h << ") lies under the banner";
+        });
     }
 }
 

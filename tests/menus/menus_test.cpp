@@ -172,7 +172,7 @@ TEST(LoadingBar, FollowsASlowLoadIntoTheLevel) {
     run.store.SetInt("LevelOpen", 3);
     ASSERT_TRUE(run.engine.Scenes().LoadSceneNow("levelselection"));
     run.Frames(1);
-    run.engine.Scenes().SetLoadBytesPerFrame(4 * 1024); // a level core of ~40 KiB takes about ten frames
+    run.engine.Scenes().SetLoadBytesPerFrame(512); // a level file of ~3 KiB takes several frames
     GameObject* list = run.world.Find("Canvas/LevelList");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(CallMethod(*list->GetComponent<game::LevelSelection1>(), "button", Value(int32_t{3})));

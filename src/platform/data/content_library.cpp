@@ -8,6 +8,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/data/json_tree.h"
+#include "platform/data/scene_base.h"
 #include "platform/data/scene_parser.h"
 
 namespace platform {
@@ -190,7 +192,14 @@ std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneNode(const json::Node
     auto scene = std::make_shared<SceneDesc>();
     scene->file = file;
     detail::FileUses uses;
-    detail::ParseSceneTop(*this, node, file, problems, *scene, uses);
+    const json::Node* base = node.type == json::Node::Type::Object ? node.Find("base") : nullptr;
+    if (base) {
+        json::Node merged;
+        if (!MergeBase(node, *base, file, problems, merged)) return nullptr;
+        detail::ParseSceneTop(*this, merged, file, problems, *scene, uses);
+    } else {
+        detail::ParseSceneTop(*this, node, file, problems, *scene, uses);
+    }
     if (scene->name.empty()) scene->name = fs::path(file).stem().string();
 
     // Gather the templates the scene copies or names, and theirs in turn; each one's own
@@ -215,6 +224,54 @@ std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneNode(const json::Node
     }
     if (problems.size() != before) return nullptr;
     return scene;
+}
+
+bool ContentLibrary::MergeBase(const json::Node& top, const json::Node& base, const std::string& file,
+                               ProblemList& problems, json::Node& out) {
+    using Type = json::Node::Type;
+    if (base.type != Type::String || !detail::IsBaseScenePath(base.text)) {
+        problems.push_back(FileProblem(ProblemKind::BadStructure, file,
+                                       "field 'base': expected a scene file under scenes/ (\"scenes/....json\"), got " +
+                                           (base.type == Type::String ? "\"" + base.text + "\"" : std::string("a non-text value")),
+                                       base.line));
+        return false;
+    }
+    std::string text;
+    const std::string baseFile = DisplayPath(base.text);
+    if (!ReadFile(FullPath(base.text), text)) {
+        problems.push_back(FileProblem(ProblemKind::MissingFile, file,
+                                       "field 'base': the base scene '" + base.text + "' cannot be read", base.line));
+        return false;
+    }
+    if (!json::Parse(text, baseFile, out, problems)) return false;
+    if (out.type != Type::Object) {
+        problems.push_back(FileProblem(ProblemKind::BadStructure, baseFile, "a base scene holds {\"objects\": [...]}"));
+        return false;
+    }
+    if (out.Find("base")) {
+        problems.push_back(FileProblem(ProblemKind::BadStructure, file,
+                                       "field 'base': the base scene '" + base.text +
+                                           "' has a base of its own; a base must be a scene of its own",
+                                       base.line));
+        return false;
+    }
+    // The scene's own name (or, without one, its file's) wins over the base's.
+    std::erase_if(out.members, [](const auto& m) { return m.first == "name"; });
+    for (const auto& [key, v] : top.members) {
+        if (key == "base") continue;
+        if (key == "objects") {
+            json::Node* list = nullptr;
+            for (auto& [k, mine] : out.members)
+                if (k == "objects") list = &mine;
+            if (list)
+                detail::MergeObjectList(*list, v);
+            else
+                out.members.emplace_back(key, v);
+        } else {
+            out.members.emplace_back(key, v);
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<const ContentLibrary::TemplateEntry> ContentLibrary::TemplateFor(std::string_view name,

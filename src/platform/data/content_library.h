@@ -95,6 +95,9 @@ public:
     std::shared_ptr<const TemplateEntry> TemplateFor(std::string_view name, std::vector<std::string>& loading);
 
 private:
+    // A scene on a base scene: the base read and the scene's own objects merged in (scene_base.h).
+    bool MergeBase(const json::Node& top, const json::Node& base, const std::string& file, ProblemList& problems,
+                   json::Node& out);
     bool ValidateManifestFile(const std::string& path, ProblemList& problems, Manifest& out);
     bool ValidateTemplateFile(const std::string& name, ProblemList& problems);
 

@@ -299,6 +299,7 @@ private:
             {"read", &ScenarioRun::SetOrRead, {"object", "tag", "component"}},
             {"setActive", &ScenarioRun::SetActive, {"value"}},
             {"destroy", &ScenarioRun::DestroyObject, {}},
+            {"warp", &ScenarioRun::Warp, {"to"}},
             {"setEnabled", &ScenarioRun::SetEnabled, {"object", "tag", "value"}},
             {"store", &ScenarioRun::StoreStep, {}},
             {"expect", &ScenarioRun::Expect,
@@ -588,6 +589,27 @@ private:
         const Node* value = s.Find("value");
         if (!value || value->type != Type::Bool) return void(Fail("a setActive step needs \"value\": true or false"));
         if (GameObject* o = ArgTarget(a)) o->SetActive(value->boolean);
+    }
+
+    // {"warp": "Pakistan", "to": "Goals/Vaccine"} or "to": [x, y, z]: puts the object there at once
+    // (world space), as a scripted run through a level's goals does; physics sees it next step.
+    void Warp(const Node& s, const Node& a) {
+        GameObject* o = ArgTarget(a);
+        if (!o) return;
+        const Node* to = s.Find("to");
+        Vec3 p{};
+        if (to && to->type == Type::String) {
+            GameObject* there = FindPath(*world_, to->text);
+            if (!there) return void(Fail("no object '" + to->text + "' to warp to"));
+            p = there->GetTransform().Position();
+        } else if (to && to->type == Type::Array && to->items.size() == 3 && to->items[0].IsNumber() &&
+                   to->items[1].IsNumber() && to->items[2].IsNumber()) {
+            p = {static_cast<float>(to->items[0].number), static_cast<float>(to->items[1].number),
+                 static_cast<float>(to->items[2].number)};
+        } else {
+            return void(Fail("warp takes \"to\": an object path or [x, y, z]"));
+        }
+        o->GetTransform().SetPosition(p);
     }
 
     // Gone from the scenario's look-ups at once; destroyed at the end of the next frame that runs.
