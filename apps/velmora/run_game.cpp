@@ -93,16 +93,9 @@ bool EnterFirstScene(platform::Engine& engine, const GameOptions& options) {
     }
     platform::ContentLibrary& content = engine.Content();
     if (!content.GetManifest().ByName(s) && IsPlainName(s)) {
-        // A scene outside the build order (the cast gallery): scenes/<name>.json, if there is one.
-        const std::string file = "scenes/" + s + ".json";
-        if (std::filesystem::exists(content.FullPath(file))) {
-            platform::ProblemList problems;
-            auto scene = content.ParseSceneFile(file, problems);
-            for (const platform::ContentProblem& p : problems) LOG_ERROR("%s", platform::FormatProblem(p).c_str());
-            if (!scene) return false;
-            scenes.LoadSceneNow(std::move(scene));
-            return true;
-        }
+        // A scene outside the build order (the cast gallery, the effects showcase):
+        // scenes/<name>.json, if there is one.
+        if (std::filesystem::exists(content.FullPath("scenes/" + s + ".json"))) return scenes.LoadStandaloneSceneNow(s);
     }
     return scenes.LoadSceneNow(s);
 }

@@ -16,6 +16,7 @@
 #include "frontend/gl_program.h"
 #include "frontend/image_io.h"
 #include "frontend/interface_painter.h"
+#include "frontend/marker_painter.h"
 #include "frontend/native_window.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/screen_dialogs.h"
@@ -91,6 +92,7 @@ struct Window::Impl {
     GameFonts fonts;
     std::unique_ptr<SceneRenderer> scene = std::make_unique<SceneRenderer>();
     InterfacePainter painter{fonts, textures};
+    MarkerPainter markers;
     ScreenDialogs dialogs{fonts};
     FrameStats stats;
 
@@ -497,6 +499,7 @@ void Window::Render(platform::World& world) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    if (m.dialogs.overlayVisible) m.markers.Draw(world, size); // editor markers, under the interface
     m.painter.Draw(world, size);
     m.dialogs.Draw(world, size, m.stats);
     ImGui::Render();

@@ -10,6 +10,7 @@
 //       if (o->Name() == "Button_resume") ...   // the component compares, in its own order
 //   }
 #include <cstdint>
+#include <limits>
 
 #include "platform/physics/physics.h"
 
@@ -27,14 +28,17 @@ enum class InterfaceTakes : uint8_t {
     Elements, // any element that takes pointer presses (raycast targets: panels, images, controls)
 };
 
-/// The object under the pointer as `camera` sees it (the first collider on `layerMask`), in
-/// any frame; nullptr when nothing is hit or the interface takes the pointer there.
+/// The object under the pointer as `camera` sees it (the first collider on `layerMask`, within
+/// `maxDistance` units), in any frame; nullptr when nothing is hit or the interface takes the
+/// pointer there.
 platform::GameObject* PointedObject(platform::World& world, const platform::Camera& camera,
                                     uint32_t layerMask = platform::LayerMask::kDefault,
-                                    InterfaceTakes takes = InterfaceTakes::Controls);
+                                    InterfaceTakes takes = InterfaceTakes::Controls,
+                                    float maxDistance = std::numeric_limits<float>::infinity());
 /// As PointedObject, only in the frame the pointer went down: the object tapped.
 platform::GameObject* TappedObject(platform::World& world, const platform::Camera& camera,
                                    uint32_t layerMask = platform::LayerMask::kDefault,
-                                   InterfaceTakes takes = InterfaceTakes::Controls);
+                                   InterfaceTakes takes = InterfaceTakes::Controls,
+                                   float maxDistance = std::numeric_limits<float>::infinity());
 
 } // namespace game

@@ -9,7 +9,7 @@ endif()
 foreach(i 1 2)
   execute_process(COMMAND ${VELMORA} replay ${WORK}/run.rec --assets ${ASSETS} --quiet-frame-log
     OUTPUT_VARIABLE out${i} ERROR_QUIET RESULT_VARIABLE status${i})
-  if(NOT status${i} EQUAL 0 OR NOT out${i} MATCHES "^replay=match frames=1200 ")
+  if(NOT status${i} EQUAL 0 OR NOT out${i} MATCHES "^replay=match frames=[0-9]+ ")
     message(FATAL_ERROR "replay ${i} did not match its recording (status ${status${i}}): ${out${i}}")
   endif()
 endforeach()

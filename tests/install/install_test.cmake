@@ -33,7 +33,7 @@ endif()
 
 # The installed game, started headless from the prefix, with its own save file.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-    ${PREFIX}/bin/velmora --headless --frames 30 --quiet-frame-log --store ${PREFIX}/store.sqlite
+    ${EMULATOR} ${PREFIX}/bin/velmora --headless --frames 30 --quiet-frame-log --store ${PREFIX}/store.sqlite
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the installed game ended with ${rc}:\n${out}")

@@ -134,6 +134,7 @@ constexpr uint32_t HooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= kHookUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= kHookLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) h |= kHookGUI;
+    if constexpr (!std::is_same_v<decltype(&T::OnDrawGizmos), void (Component::*)()>) h |= kHookGizmos;
     return h;
 }
 } // namespace detail

@@ -23,6 +23,7 @@ enum Hook : uint32_t {
     kHookUpdate = 1u << 0,
     kHookLateUpdate = 1u << 1,
     kHookGUI = 1u << 2,
+    kHookGizmos = 1u << 3, // draws editor markers (OnDrawGizmos)
 };
 
 class GameObject;

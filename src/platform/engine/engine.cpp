@@ -1,5 +1,10 @@
 #include "platform/engine/engine.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
 #include "platform/anim/anim_assets.h"
 #include "platform/anim/animation_set.h"
 #include "platform/anim/anim_system.h"
@@ -33,6 +38,31 @@ LoadResult<Material> LoadMaterialFile(const std::string& path) {
     Material m;
     if (!ParseMaterialJson(text, path, m)) return LoadResult<Material>::Fail("is not a valid material");
     return m;
+}
+
+// What the engine keeps of a texture file: its pixel size, read from the PNG header
+// (the front end decodes the pixels itself when it draws).
+struct TexturePixels {
+    Vec2 size;
+};
+
+LoadResult<TexturePixels> LoadTextureHeader(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return LoadResult<TexturePixels>::Fail("cannot be opened");
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (in.gcount() != static_cast<std::streamsize>(sizeof h) || !std::equal(kSignature, kSignature + 8, h) ||
+        h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R')
+        return LoadResult<TexturePixels>::Fail("is not a PNG image");
+    // Big-endian, byte by byte, whatever the machine's own order.
+    auto be32 = [&h](int at) {
+        return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | uint32_t(h[at + 3]);
+    };
+    const uint32_t w = be32(16), ht = be32(20);
+    if (w == 0 || ht == 0 || w > 16384 || ht > 16384)
+        return LoadResult<TexturePixels>::Fail("has an image size of 0 or above 16384 pixels");
+    return TexturePixels{Vec2{float(w), float(ht)}};
 }
 
 // Hands the materials and meshes that renderers name to the render model once they are read:
@@ -143,6 +173,18 @@ Engine::Engine(World& world, const EngineOptions& options) : world_(world) {
     RegisterPoseClipsLoader(p.content.Assets());
     RegisterModelLoader(p.content.Assets());
     p.content.Assets().RegisterLoader<Material>(AssetKind::Material, &LoadMaterialFile);
+    p.content.Assets().RegisterLoader<TexturePixels>(AssetKind::Texture, &LoadTextureHeader);
+    p.renderAssets.SetMaterialSource([&assets = p.content.Assets()](MaterialAsset id, Material& out) {
+        if (!assets.Load(AssetKind::Material, id.id)) return false;
+        const Material* m = assets.Get<Material>(id);
+        if (m) out = *m;
+        return m != nullptr;
+    });
+    p.renderAssets.SetTextureSizeSource([&assets = p.content.Assets()](Texture t) {
+        if (!assets.Load(AssetKind::Texture, t.id)) return Vec2{};
+        const TexturePixels* px = assets.Get<TexturePixels>(t);
+        return px ? px->size : Vec2{};
+    });
     ProblemList problems;
     if (!p.content.LoadManifest(problems)) {
         for (const ContentProblem& problem : problems) {

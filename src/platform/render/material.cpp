@@ -42,21 +42,28 @@ const V* RenderAssets::Find(const std::vector<V>& v, uint32_t id) {
 }
 
 void RenderAssets::SetMaterial(MaterialAsset id, Material m) {
-    if (MaterialSlot* s = Slot(materials_, id.id)) *s = {std::move(m), true};
+    if (MaterialSlot* s = Slot(materials_, id.id)) *s = {std::move(m), true, true};
 }
 
 const Material* RenderAssets::GetMaterial(MaterialAsset id) const {
-    const MaterialSlot* s = Find(materials_, id.id);
-    return s && s->known ? &s->m : nullptr;
+    if (const MaterialSlot* s = Find(materials_, id.id); s && (s->known || s->asked)) return s->known ? &s->m : nullptr;
+    if (!materialSource_ || id.id == 0) return nullptr;
+    MaterialSlot* s = Slot(materials_, id.id);
+    s->asked = true;
+    s->known = materialSource_(id, s->m);
+    return s->known ? &s->m : nullptr;
 }
 
 void RenderAssets::SetTextureSize(Texture id, Vec2 pixels) {
-    if (Vec2* s = Slot(textureSizes_, id.id)) *s = pixels;
+    if (TextureSlot* s = Slot(textureSizes_, id.id)) *s = {pixels, true};
 }
 
 Vec2 RenderAssets::TextureSize(Texture id) const {
-    const Vec2* s = Find(textureSizes_, id.id);
-    return s ? *s : Vec2{};
+    if (const TextureSlot* s = Find(textureSizes_, id.id); s && s->known) return s->size;
+    if (!textureSource_ || id.id == 0) return {};
+    const Vec2 size = textureSource_(id);
+    if (TextureSlot* s = Slot(textureSizes_, id.id)) *s = {size, true};
+    return size;
 }
 
 void RenderAssets::SetSprite(Sprite id, Texture texture, Vec2 worldSize) {

@@ -9,6 +9,7 @@
 // [r, g, b, a] or "#rrggbb" / "#rrggbbaa". The texture is named as the asset registry names
 // it; whoever loads the file resolves it to an id.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,11 +40,18 @@ bool ParseMaterialJson(std::string_view text, std::string_view file, Material& o
 class RenderAssets {
 public:
     void SetMaterial(MaterialAsset id, Material m);
+    /// Where materials not set by hand come from (the engine reads them from the content),
+    /// so a renderer's colour is its material's from the moment it exists (a component's
+    /// Awake may read it). Each material is asked for once.
+    void SetMaterialSource(std::function<bool(MaterialAsset, Material&)> source) { materialSource_ = std::move(source); }
     /// nullptr for an unknown id.
     const Material* GetMaterial(MaterialAsset id) const;
 
     /// Pixel size of a texture (the immediate-mode pass draws textures at it).
     void SetTextureSize(Texture id, Vec2 pixels);
+    /// Where sizes not set by hand come from (the engine reads the image files' headers);
+    /// each texture is asked for once.
+    void SetTextureSizeSource(std::function<Vec2(Texture)> source) { textureSource_ = std::move(source); }
     /// (0, 0) when unknown.
     Vec2 TextureSize(Texture id) const;
 
@@ -82,14 +90,21 @@ private:
     struct MaterialSlot {
         Material m;
         bool known = false;
+        bool asked = false; // the source was asked (and had none, if not known)
     };
     struct MeshSlot {
         Bounds b;
         bool known = false;
         std::shared_ptr<const ModelData> model;
     };
-    std::vector<MaterialSlot> materials_;
-    std::vector<Vec2> textureSizes_;
+    struct TextureSlot {
+        Vec2 size;
+        bool known = false;
+    };
+    mutable std::vector<MaterialSlot> materials_; // filled from materialSource_ on first use
+    std::function<bool(MaterialAsset, Material&)> materialSource_;
+    mutable std::vector<TextureSlot> textureSizes_; // filled from textureSource_ on first use
+    std::function<Vec2(Texture)> textureSource_;
     std::vector<SpriteInfo> sprites_;
     std::vector<MeshSlot> meshes_;
     uint64_t materialsRevision_ = 0;

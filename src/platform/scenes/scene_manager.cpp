@@ -132,6 +132,34 @@ void SceneManager::LoadSceneNow(std::shared_ptr<const SceneDesc> scene, int inde
     Enter(std::move(*p));
 }
 
+bool SceneManager::LoadStandaloneSceneNow(std::string_view name) {
+    const bool plain = !name.empty() && name.size() <= 64 &&
+                       std::all_of(name.begin(), name.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                  c == '_' || c == '-';
+                       });
+    if (!plain) {
+        LOG_ERROR("Scenes: '%.*s' is not a scene name (letters, digits, '_' and '-'); '%s' stays",
+                  static_cast<int>(name.size()), name.data(), currentName_.c_str());
+        return false;
+    }
+    ProblemList problems;
+    const std::string file = "scenes/" + std::string(name) + ".json";
+    std::shared_ptr<const SceneDesc> scene = content_.ParseSceneFile(file, problems);
+    if (!scene) {
+        ReportProblems(problems, std::string(name));
+        return false;
+    }
+    Pending p;
+    p.scene = std::move(scene);
+    p.index = -1;
+    p.name = std::string(name);
+    CancelAsync();
+    pending_.reset();
+    Enter(std::move(p));
+    return true;
+}
+
 void SceneManager::Enter(Pending p) {
     world_.Clear();
     // The new scene's objects wake during the build: they already see its index and name.

@@ -74,6 +74,11 @@ public:
     bool LoadSceneNow(int index);
     bool LoadSceneNow(std::string_view name);
     void LoadSceneNow(std::shared_ptr<const SceneDesc> scene, int index = -1);
+    /// Enters at once a scene that is outside the build order (a showcase, a test stage):
+    /// the file scenes/<name>.json. The name is letters, digits, '_' and '-' only, so a name
+    /// from the command line reaches no other file. False, with one error line (or the
+    /// file's problems), otherwise; the current scene stays. Its index is -1.
+    bool LoadStandaloneSceneNow(std::string_view name);
 
     // ---- background loads ----
     /// Starts reading the scene on a worker thread; the scene is entered at the end of the frame

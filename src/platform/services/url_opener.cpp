@@ -1,11 +1,13 @@
 #include "platform/services/url_opener.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/core/log.h"
 
@@ -177,8 +179,32 @@ std::string UrlOpener::MailtoUrl(std::string_view recipient, std::string_view su
     return "mailto:" + std::string(recipient) + "?subject=" + PercentEncode(subject) + "&body=" + PercentEncode(body);
 }
 
+namespace {
+// Whether `program` can be started: a path to an executable, or an executable in a folder
+// of PATH. Asked before spawning, because whether the spawn itself reports a program that
+// cannot be started depends on the C library and on emulators.
+bool Startable(const std::string& program) {
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        if (dir.empty()) dir = ".";
+        if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) return false;
+        rest.remove_prefix(colon + 1);
+    }
+}
+} // namespace
+
 bool UrlOpener::Spawn(const std::vector<std::string>& argv) {
     if (argv.empty()) return false;
+    if (!Startable(argv[0])) {
+        LOG_WARN("UrlOpener: could not start '%s' (no such program on PATH); nothing opened", argv[0].c_str());
+        return false;
+    }
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -1,0 +1,13 @@
+#pragma once
+// Editor marker of a point a character moves to: a magenta wire sphere of
+// radius 0.25 at the object, drawn only in the debug view, never in the game.
+#include "platform/core/component.h"
+
+namespace game {
+
+class MovePoint : public platform::Component {
+public:
+    void OnDrawGizmos() override;
+};
+
+} // namespace game
