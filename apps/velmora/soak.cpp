@@ -1,8 +1,9 @@
 // `velmora soak MINUTES`: the game headless for a while, every scene of the build order in turn,
 // played by random taps, sticks and keys, with the process's resident memory sampled after each
-// scene. The warm-up is the first fifth of the time, and at least one round through every
-// scene (caches, pools and first loads settle); after it, memory may not grow past 5 % of the
-// largest warm-up sample.
+// scene. The warm-up is the first fifth of the time, and at least kWarmUpRounds rounds through
+// every scene (caches, pools, first loads and the allocator's own high water settle); after it,
+// memory may not grow past 5 % of the largest warm-up sample. The run goes on past MINUTES until
+// it has played as many rounds after the warm-up as in it, so a slow machine checks as much.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,9 @@ long ResidentKiB() {
 
 constexpr int kFramesPerScene = 600; // ten seconds of play in each scene
 constexpr double kAllowedGrowth = 0.05;
+// Resident memory still climbs for some thirty rounds on a fast machine as the allocator's
+// arenas reach their working size; a warm-up measured in time alone ends too early on a slow one.
+constexpr long kWarmUpRounds = 40;
 
 // One frame of a player who taps, steers and presses at random.
 void PlayFrame(platform::World& world, std::mt19937& rng) {
@@ -76,8 +80,8 @@ int RunSoak(const Args& args) {
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::minutes(minutes);
     const auto warmUpEnd = start + std::chrono::seconds(minutes * 60 / 5);
-    long warmUpPeak = 0, worst = 0, samples = 0, rounds = 0;
-    for (size_t i = 0; rounds == 0 || std::chrono::steady_clock::now() < end; ++i) {
+    long warmUpPeak = 0, worst = 0, samples = 0, rounds = 0, warmUpRounds = 0;
+    for (size_t i = 0; warmUpRounds == 0 || rounds < 2 * warmUpRounds || std::chrono::steady_clock::now() < end; ++i) {
         const size_t at = i % scenes.size();
         if (at == 0 && i > 0) ++rounds;
         if (!engine.Scenes().LoadSceneNow(scenes[at].index)) {
@@ -90,8 +94,9 @@ int RunSoak(const Args& args) {
         }
         const long rss = ResidentKiB();
         ++samples;
-        const bool warmingUp = rounds == 0 || std::chrono::steady_clock::now() < warmUpEnd;
+        const bool warmingUp = warmUpRounds == 0 && (rounds < kWarmUpRounds || std::chrono::steady_clock::now() < warmUpEnd);
         if (warmingUp) warmUpPeak = std::max(warmUpPeak, rss);
+        else if (warmUpRounds == 0) warmUpRounds = rounds;
         else worst = std::max(worst, rss);
         if (!warmingUp && rss > warmUpPeak * (1 + kAllowedGrowth)) {
             std::printf("velmora soak: FAILED: %ld KiB in scene '%s' after %ld rounds, warm-up peak %ld KiB (+%.1f %%)\n",
