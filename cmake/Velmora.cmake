@@ -7,6 +7,10 @@ if(VELMORA_WERROR)
   target_compile_options(velmora_warnings INTERFACE -Werror)
 endif()
 
+# The same arithmetic on every processor: no fusing of a * b + c into one rounding (ARM64
+# compilers do it by default), so a run recorded on one machine replays on another.
+add_compile_options(-ffp-contract=off)
+
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
