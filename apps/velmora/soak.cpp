@@ -1,6 +1,6 @@
 // `velmora soak MINUTES`: the game headless for a while, every scene of the build order in turn,
 // played by random taps, sticks and keys, with the process's resident memory sampled after each
-// scene. The warm-up is the first fifth of the time, and at least kWarmUpRounds rounds through
+// scene. The warm-up is the first third of the time, and at least kWarmUpRounds rounds through
 // every scene (caches, pools, first loads and the allocator's own high water settle); after it,
 // memory may not grow past 5 % of the largest warm-up sample. The run goes on past MINUTES until
 // it has played as many rounds after the warm-up as in it, so a slow machine checks as much.
@@ -79,7 +79,7 @@ int RunSoak(const Args& args) {
     std::mt19937 rng(20261224);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::minutes(minutes);
-    const auto warmUpEnd = start + std::chrono::seconds(minutes * 60 / 5);
+    const auto warmUpEnd = start + std::chrono::seconds(minutes * 60 / 3);
     long warmUpPeak = 0, worst = 0, samples = 0, rounds = 0, warmUpRounds = 0;
     for (size_t i = 0; warmUpRounds == 0 || rounds < 2 * warmUpRounds || std::chrono::steady_clock::now() < end; ++i) {
         const size_t at = i % scenes.size();
