@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "platform/data/content_reader.h"
 #include "platform/core/world.h"
 #include "platform/data/asset_registry.h"
 #include "platform/data/json_tree.h"
@@ -290,8 +290,8 @@ std::shared_ptr<const PoseClips> PoseClips::Parse(std::string_view text, const s
 
 std::shared_ptr<const PoseClips> PoseClips::LoadFile(const std::string& path, const std::string& display,
                                                      ProblemList& problems) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadContentFile(path, text)) {
         ContentProblem p;
         p.kind = ProblemKind::MissingFile;
         p.file = display;
@@ -299,9 +299,7 @@ std::shared_ptr<const PoseClips> PoseClips::LoadFile(const std::string& path, co
         problems.push_back(std::move(p));
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), display, problems);
+    return Parse(text, display, problems);
 }
 
 int32_t PoseClips::Find(NameId name) const {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/data/asset_registry.h"
+#include "platform/data/content_reader.h"
 #include "platform/data/json_tree.h"
 #include "platform/render/mesh_builder.h"
 
@@ -268,8 +267,8 @@ ModelPointer BuildModelDescription(std::string_view text, const std::string& fil
 ModelPointer LoadModelFile(const std::string& path, const std::string& display, ProblemList& problems) {
     const std::string ext = path.size() >= 5 ? path.substr(path.find_last_of('.') + 1) : "";
     if (ext == "gltf" || ext == "glb") return LoadGltfModel(path, display, problems);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadContentFile(path, text)) {
         ContentProblem p;
         p.kind = ProblemKind::MissingFile;
         p.file = display;
@@ -277,9 +276,7 @@ ModelPointer LoadModelFile(const std::string& path, const std::string& display, 
         problems.push_back(std::move(p));
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return BuildModelDescription(text.str(), display, problems);
+    return BuildModelDescription(text, display, problems);
 }
 
 void RegisterModelLoader(AssetRegistry& registry) {
