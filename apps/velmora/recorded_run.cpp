@@ -28,7 +28,8 @@ platform::RecordingHeader NewRecordingHeader(uint64_t seed, const std::optional<
     return h;
 }
 
-ReplayResult ReplayRecording(const platform::Recording& r, const std::string& assets, bool window) {
+ReplayResult ReplayRecording(const platform::Recording& r, const std::string& assets, bool window,
+                             std::optional<uint64_t> stateAtFrame) {
     ReplayResult result;
     result.checks = r.checks.size();
     // Game-wide values start where a fresh process has them, whatever ran before in this one.
@@ -76,6 +77,8 @@ ReplayResult ReplayRecording(const platform::Recording& r, const std::string& as
             const float seconds = replay.BeforeFrame(world.Input());
             world.Frame(seconds);
             replay.AfterFrame(world, &store);
+            if (stateAtFrame && replay.FramesRun() == *stateAtFrame)
+                result.stateAt = platform::DescribeWorldState(world, &store);
 #ifdef VELMORA_HAS_FRONTEND
             if (shown) shown->Render(world);
 #endif

@@ -32,10 +32,13 @@ struct ReplayResult {
     uint64_t finalHash = 0;                                 // the state after the last frame
     std::string scene;                                      // the scene the replay ended in
     std::vector<platform::StateCheck> taken;                // every hash taken, in frame order
+    std::string stateAt;                                    // DescribeWorldState at `stateAtFrame`
 };
 
 /// Plays `r` back on the content in `assets`: headless, or in a window when `window` (a window
-/// needs the front end and a display; without them the result's error says so).
-ReplayResult ReplayRecording(const platform::Recording& r, const std::string& assets, bool window);
+/// needs the front end and a display; without them the result's error says so). With
+/// `stateAtFrame`, the world's state after that frame is listed in the result's `stateAt`.
+ReplayResult ReplayRecording(const platform::Recording& r, const std::string& assets, bool window,
+                             std::optional<uint64_t> stateAtFrame = std::nullopt);
 
 } // namespace velmora

@@ -65,14 +65,33 @@ TEST(Replay, ADivergingReplayNamesTheFirstFrameThatDiffers) {
     velmora::BotRunResult run = RecordedBotRun(3, 600, 1);
     ASSERT_EQ(run.recording.checks.size(), 600u);
     // Frame 450 (index 449) gets the stick pushed the other way: the player is in play by then.
+    const platform::Recording original = run.recording;
     platform::InputFeed& feed = run.recording.frames[449].feed;
     feed.stick = feed.stick == platform::Vec2{-1, 0} ? platform::Vec2{1, 0} : platform::Vec2{-1, 0};
-    const velmora::ReplayResult r = velmora::ReplayRecording(run.recording, VELMORA_TEST_ASSETS, false);
+    const velmora::ReplayResult r = velmora::ReplayRecording(run.recording, VELMORA_TEST_ASSETS, false, 450);
     ASSERT_TRUE(r.diverged);
     EXPECT_EQ(r.diverged->frame, 450u);
     EXPECT_EQ(r.lastMatch, 449u);
     EXPECT_GE(r.matched, 449u) << "every frame before the change matched";
     EXPECT_NE(r.diverged->recorded, r.diverged->replayed);
+
+    // The state listings of the two runs at that frame tell where they part: a position (the
+    // stick turned the camera and moved the player), and little else yet.
+    const velmora::ReplayResult same = velmora::ReplayRecording(original, VELMORA_TEST_ASSETS, false, 450);
+    ASSERT_FALSE(same.diverged);
+    std::istringstream a(same.stateAt), b(r.stateAt);
+    std::string la, lb, object, firstDiffering;
+    size_t differing = 0, lines = 0;
+    while (std::getline(a, la) && std::getline(b, lb)) {
+        ++lines;
+        if (la.rfind("object ", 0) == 0) object = la;
+        if (la != lb && differing++ == 0) firstDiffering = object + " / " + la;
+    }
+    EXPECT_GT(lines, 1000u) << "every object and field is listed";
+    EXPECT_GT(differing, 0u);
+    EXPECT_LT(differing, lines / 10) << "only what the stick moved differs";
+    EXPECT_EQ(firstDiffering.rfind("object ", 0), 0u) << firstDiffering;
+    EXPECT_NE(firstDiffering.find("  transform = "), std::string::npos) << firstDiffering;
 }
 
 TEST(Replay, RecordingFilesRoundTripAndDamagedOnesAreRefusedWithTheirLine) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,17 +40,60 @@ public:
         U64(s.size());
         Bytes(s.data(), s.size());
     }
+    // Where the next values come from; only the listing shows it.
+    void Label(const std::string&) {}
+    void Object(const GameObject&) {}
     uint64_t Value() const { return h_; }
 
 private:
     uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
+// The same walk written out as text, one value a line under its object and field, floats
+// in exact hexadecimal form, so two listings can be compared line by line.
+class Lister {
+public:
+    void U64(uint64_t v) { Line(std::to_string(v)); }
+    void U32(uint32_t v) { Line(std::to_string(v)); }
+    void Bool(bool v) { Line(v ? "true" : "false"); }
+    void Float(float f) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%a", static_cast<double>(f));
+        Line(b);
+    }
+    void Double(double d) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%a", d);
+        Line(b);
+    }
+    void Vec(Vec3 v) { Float(v.x), Float(v.y), Float(v.z); }
+    void Text(const std::string& s) { Line('"' + s + '"'); }
+    void Label(const std::string& l) { label_ = l; }
+    void Object(const GameObject& o) {
+        out_ += "object " + std::to_string(o.Serial()) + " " + o.Name() + "\n";
+        label_.clear();
+    }
+    std::string Take() { return std::move(out_); }
+
+private:
+    void Line(const std::string& v) {
+        out_ += "  ";
+        out_ += label_;
+        out_ += " = ";
+        out_ += v;
+        out_ += '\n';
+    }
+    std::string label_;
+    std::string out_;
+};
+
 uint64_t SerialOf(const GameObject* o) { return o ? o->Serial() : 0; }
 
-void HashValue(Hasher& h, const FieldInfo& f, const void* at);
+template <class Sink>
+void HashValue(Sink& h, const FieldInfo& f, const void* at);
 
-void HashRecord(Hasher& h, const std::vector<FieldInfo>& members, const void* record) {
+template <class Sink>
+void HashRecord(Sink& h, const std::vector<FieldInfo>& members, const void* record) {
     for (const FieldInfo& m : members) {
         const void* at = static_cast<const char*>(record) + m.offset;
         if (m.isArray) {
@@ -68,7 +112,8 @@ void HashRecord(Hasher& h, const std::vector<FieldInfo>& members, const void* re
 }
 
 // One value of field `f` at `at` (an element, for array fields).
-void HashValue(Hasher& h, const FieldInfo& f, const void* at) {
+template <class Sink>
+void HashValue(Sink& h, const FieldInfo& f, const void* at) {
     switch (f.kind) {
     case FieldKind::Bool: h.Bool(*static_cast<const bool*>(at)); break;
     case FieldKind::Int: h.U32(static_cast<uint32_t>(*static_cast<const int32_t*>(at))); break;
@@ -102,7 +147,9 @@ void HashValue(Hasher& h, const FieldInfo& f, const void* at) {
     }
 }
 
-void HashStatic(Hasher& h, const StaticInfo& s) {
+template <class Sink>
+void HashStatic(Sink& h, const StaticInfo& s) {
+    h.Label("static " + s.name);
     h.Text(s.name);
     switch (s.kind) {
     case FieldKind::Bool: h.Bool(*static_cast<const bool*>(s.address)); break;
@@ -115,15 +162,16 @@ void HashStatic(Hasher& h, const StaticInfo& s) {
     }
 }
 
-} // namespace
-
-uint64_t HashWorldState(const World& world, const Store* store) {
-    Hasher h;
+template <class Sink>
+void Walk(Sink& h, const World& world, const Store* store) {
     const Clock& clock = world.GetClock();
+    h.Label("clock");
     h.U64(clock.FrameCount());
     h.Double(clock.Time());
     h.Float(clock.TimeScale());
+    h.Label("random");
     h.U64(const_cast<World&>(world).GetRandom().StateDigest());
+    h.Label("store writes");
     h.U64(store ? store->WriteDigest() : 0);
 
     // Game-wide values by name: their registration order is the linker's.
@@ -136,11 +184,14 @@ uint64_t HashWorldState(const World& world, const Store* store) {
     static thread_local std::vector<const FieldInfo*> fields;
     world.ForEachObject([&](GameObject& o) {
         if (o.DestroyPending()) return;
+        h.Object(o);
+        h.Label("object");
         h.U64(o.Serial());
         h.Text(o.Name());
         h.Text(o.Tag()); // text, not the interned number: that depends on what the process read before
         h.Bool(o.ActiveSelf());
         const Transform& t = o.GetTransform();
+        h.Label("transform");
         h.Vec(t.LocalPosition());
         const Quat q = t.LocalRotation();
         h.Float(q.x), h.Float(q.y), h.Float(q.z), h.Float(q.w);
@@ -148,12 +199,14 @@ uint64_t HashWorldState(const World& world, const Store* store) {
         h.U64(SerialOf(t.Parent() ? &t.Parent()->Owner() : nullptr));
         for (const Component* c : o.Components()) {
             if (!c->Alive()) continue;
+            h.Label(c->Type().name);
             h.Text(c->Type().name);
             h.Bool(c->Enabled());
             fields.clear();
             CollectFields(c->Type(), fields);
             for (const FieldInfo* f : fields) {
                 const void* at = reinterpret_cast<const char*>(c) + f->offset;
+                h.Label(c->Type().name + "." + f->name);
                 if (!f->isArray) {
                     HashValue(h, *f, at);
                     continue;
@@ -169,7 +222,20 @@ uint64_t HashWorldState(const World& world, const Store* store) {
             }
         }
     });
+}
+
+} // namespace
+
+uint64_t HashWorldState(const World& world, const Store* store) {
+    Hasher h;
+    Walk(h, world, store);
     return h.Value();
+}
+
+std::string DescribeWorldState(const World& world, const Store* store) {
+    Lister l;
+    Walk(l, world, store);
+    return l.Take();
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 // store's write digest. Floats are folded by their bits, so the hash is as strict as the
 // game's arithmetic. Nothing is read from hashed containers: every order is the world's.
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -17,5 +18,9 @@ class World;
 
 /// The hash of `world` now; `store` (may be null) adds the run's store writes.
 uint64_t HashWorldState(const World& world, const Store* store);
+
+/// What HashWorldState folds, as text: one value a line under its object, component and
+/// field, floats in exact hexadecimal form. Two runs that part can be compared with it.
+std::string DescribeWorldState(const World& world, const Store* store);
 
 } // namespace platform
