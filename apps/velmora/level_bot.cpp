@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/det_math.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -74,7 +75,7 @@ GameObject* ThePlayer(World& world) {
     return nullptr;
 }
 
-float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float FlatDistance(Vec3 a, Vec3 b) { return platform::detmath::Hypot(a.x - b.x, a.z - b.z); }
 
 // The nearest attacker in sight: characters tagged "Enemy" standing in the level.
 GameObject* NearestFoe(World& world, Vec3 from, float& distance) {
@@ -174,14 +175,14 @@ void LevelBot::Steer(World& world, Vec3 from, Vec3 to, float speed) {
     if (platform::Camera* cam = platform::Camera::Main(world)) {
         Vec3 f = cam->Object().GetTransform().Rotation() * Vec3{0, 0, 1};
         f.y = 0;
-        const float len = std::hypot(f.x, f.z);
+        const float len = platform::detmath::Hypot(f.x, f.z);
         if (len > 1e-4f) {
             forward = {f.x / len, 0, f.z / len};
             right = {forward.z, 0, -forward.x};
         }
     }
     Vec3 way{to.x - from.x, 0, to.z - from.z};
-    const float len = std::hypot(way.x, way.z);
+    const float len = platform::detmath::Hypot(way.x, way.z);
     if (len < 1e-4f) return world.Input().SetStick({});
     way = {way.x / len, 0, way.z / len};
     world.Input().SetStick(Vec2{way.x * right.x + way.z * right.z, way.x * forward.x + way.z * forward.z} * speed);
@@ -245,8 +246,8 @@ void LevelBot::Play(World& world, GameObject& player) {
     const Vec3 there = foe->GetTransform().Position();
     Trace(world, "foe", *foe, at);
     Vec3 look = player.GetTransform().Rotation() * Vec3{0, 0, 1};
-    const float lookLen = std::hypot(look.x, look.z);
-    const float toLen = std::hypot(there.x - at.x, there.z - at.z);
+    const float lookLen = platform::detmath::Hypot(look.x, look.z);
+    const float toLen = platform::detmath::Hypot(there.x - at.x, there.z - at.z);
     const float facing =
         lookLen > 1e-4f && toLen > 1e-4f ? (look.x * (there.x - at.x) + look.z * (there.z - at.z)) / (lookLen * toLen) : 1.0f;
 

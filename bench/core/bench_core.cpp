@@ -1,9 +1,11 @@
-// Engine core: per-frame dispatch, tag look-up, routines, template copies.
+// Engine core: per-frame dispatch, tag look-up, routines, template copies, the deterministic maths.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "platform/core/det_math.h"
 #include "platform/core/indexed_list.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -199,5 +201,30 @@ void BM_IndexedListAddRemove1k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2000);
 }
 BENCHMARK(BM_IndexedListAddRemove1k);
+
+// Baseline: the C library's sin, atan2 and exp over 1,000 angles (items = values).
+template <class Sin, class Atan2, class Exp>
+void TranscendentalRound(benchmark::State& state, Sin sin, Atan2 atan2, Exp exp) {
+    std::vector<float> xs(1000);
+    for (size_t i = 0; i < xs.size(); ++i) xs[i] = -6.0f + 12.0f * float(i) / float(xs.size());
+    for (auto _ : state) {
+        float sum = 0;
+        for (float x : xs) sum += sin(x) + atan2(x, 1.5f) + exp(x);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+void BM_Baseline_LibmSinAtan2Exp1k(benchmark::State& state) {
+    TranscendentalRound(state, [](float x) { return std::sin(x); }, [](float y, float x) { return std::atan2(y, x); },
+                        [](float x) { return std::exp(x); });
+}
+BENCHMARK(BM_Baseline_LibmSinAtan2Exp1k);
+
+// The same through the maths that round alike on every processor.
+void BM_DetMathSinAtan2Exp1k(benchmark::State& state) {
+    TranscendentalRound(state, [](float x) { return detmath::Sin(x); }, [](float y, float x) { return detmath::Atan2(y, x); },
+                        [](float x) { return detmath::Exp(x); });
+}
+BENCHMARK(BM_DetMathSinAtan2Exp1k);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/clock.h"
+#include "platform/core/det_math.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/reflect/type_registry.h"
@@ -41,7 +42,7 @@ void MagicBall::Update() {
         tr.SetLocalScale(restScale_);
         return;
     }
-    const float arc = std::sin(kPi * elapsed_ / duration); // 0 at both ends, 1 at the top
+    const float arc = detmath::Sin(kPi * elapsed_ / duration); // 0 at both ends, 1 at the top
     tr.SetLocalPosition(restPosition_ + Vec3::Up() * (height * arc));
     tr.SetLocalScale(restScale_ * (1 + swell * arc));
     tr.Rotate(Vec3::Up(), spinSpeed * Time().DeltaTime(), Space::Self);

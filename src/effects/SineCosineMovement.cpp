@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/clock.h"
+#include "platform/core/det_math.h"
 #include "platform/core/transform.h"
 #include "platform/reflect/type_registry.h"
 
@@ -21,8 +22,8 @@ void SineCosineMovement::Start() { startPos = GetTransform().LocalPosition(); }
 void SineCosineMovement::Update() {
     // Game time grows without bound; the phase is taken in double so long runs stay smooth.
     const double now = Time().Time();
-    const float x = static_cast<float>(std::sin(now * speed + startOffset.x));
-    const float y = static_cast<float>(std::sin(startOffset.y + now * speed * 2.0));
+    const float x = static_cast<float>(detmath::Sin(now * speed + startOffset.x));
+    const float y = static_cast<float>(detmath::Sin(startOffset.y + now * speed * 2.0));
     GetTransform().SetLocalPosition({startPos.x + x * strength.x, startPos.y + y * strength.y, 0});
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/clock.h"
+#include "platform/core/det_math.h"
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
 #include "platform/reflect/type_registry.h"
@@ -50,7 +51,7 @@ void fire_wiggle::Update() {
     const float dt = Time().DeltaTime() * randomizer;
     t += dt;
     wiggle_t += dt;
-    const float threshold = 4.0f - std::sin(wiggle_t);
+    const float threshold = 4.0f - detmath::Sin(wiggle_t);
     if (t > threshold) {
         p->emissionRate = Toward(p->emissionRate, initial_emission_rate * kDieDownTarget * fire_k, kStep);
         p->startLifetime = Toward(p->startLifetime, initial_lifetime * kLifetimeLow * fire_k, kStep);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/anim/animator.h"
+#include "platform/core/det_math.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
@@ -45,10 +46,10 @@ void ShowcasePerformer::Update() {
     if (walkRadius > 0 && walkSpeed != 0) {
         angle_ += walkSpeed / walkRadius * dt;
         Transform& t = Object().GetTransform();
-        const Vec3 offset{std::sin(angle_) * walkRadius, 0, std::cos(angle_) * walkRadius};
+        const Vec3 offset{detmath::Sin(angle_) * walkRadius, 0, detmath::Cos(angle_) * walkRadius};
         t.SetPosition(centre_ + offset);
         // Going round clockwise seen from above: the way ahead is the circle's tangent.
-        const Vec3 ahead{std::cos(angle_), 0, -std::sin(angle_)};
+        const Vec3 ahead{detmath::Cos(angle_), 0, -detmath::Sin(angle_)};
         t.SetRotation(Quat::LookRotation(walkSpeed > 0 ? ahead : -ahead));
     }
 }

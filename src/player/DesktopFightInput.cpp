@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "level/TimeController.h"
+#include "platform/core/det_math.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/ui/ui_system.h"
@@ -42,7 +43,7 @@ void DesktopFightInput::Update() {
         pressAt_ = in.PointerPosition();
     }
     const bool click = in.PointerUp() && pressInScene_ &&
-                       std::hypot(in.PointerPosition().x - pressAt_.x, in.PointerPosition().y - pressAt_.y) <= clickSlop;
+                       detmath::Hypot(in.PointerPosition().x - pressAt_.x, in.PointerPosition().y - pressAt_.y) <= clickSlop;
     if (in.PointerUp()) pressInScene_ = false;
 
     if (TimeController::isGamePaused || Time().TimeScale() <= 0.0f) return;

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/core/det_math.h"
+
 namespace platform {
 
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     Vec3 n = platform::Normalize(axis);
     float half = degrees * kDeg2Rad * 0.5f;
-    float s = std::sin(half);
-    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+    float s = detmath::Sin(half);
+    return {n.x * s, n.y * s, n.z * s, detmath::Cos(half)};
 }
 
 Quat Quat::Euler(Vec3 d) {
@@ -64,15 +66,15 @@ Vec3 Quat::EulerAngles() const {
     Vec3 u = (*this) * Vec3{0, 1, 0};
     Vec3 r = (*this) * Vec3{1, 0, 0};
     float sx = std::clamp(-f.y, -1.0f, 1.0f);
-    float ex = std::asin(sx);
+    float ex = detmath::Asin(sx);
     float ey, ez;
     if (std::fabs(sx) < 0.9999f) {
-        ey = std::atan2(f.x, f.z);
-        ez = std::atan2(r.y, u.y);
+        ey = detmath::Atan2(f.x, f.z);
+        ez = detmath::Atan2(r.y, u.y);
     } else {
         // Gimbal lock: put all of the remaining turn into Y.
         ez = 0;
-        ey = std::atan2(-r.z, r.x);
+        ey = detmath::Atan2(-r.z, r.x);
     }
     return {Wrap360(ex * kRad2Deg), Wrap360(ey * kRad2Deg), Wrap360(ez * kRad2Deg)};
 }
@@ -90,9 +92,9 @@ Quat Slerp(Quat a, Quat b, float t) {
         return Normalize(Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
                               a.w + (b.w - a.w) * t});
     }
-    float th = std::acos(d);
-    float s = std::sin(th);
-    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    float th = detmath::Acos(d);
+    float s = detmath::Sin(th);
+    float wa = detmath::Sin((1 - t) * th) / s, wb = detmath::Sin(t * th) / s;
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
@@ -100,7 +102,7 @@ float Angle(Quat a, Quat b) {
     // atan2 of the relative rotation stays precise for small angles, where acos does not.
     Quat r = Inverse(a) * b;
     float v = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
-    return 2.0f * std::atan2(v, std::fabs(r.w)) * kRad2Deg;
+    return 2.0f * detmath::Atan2(v, std::fabs(r.w)) * kRad2Deg;
 }
 
 Mat4 Mat4::TRS(Vec3 t, Quat r, Vec3 s) {

@@ -1,5 +1,6 @@
 #include "platform/nav/nav_crowd.h"
 
+#include "platform/core/det_math.h"
 #include "platform/core/invariant.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_detail.h"
@@ -234,7 +235,7 @@ struct NavCrowd::Impl {
     void UpdateFacing(Slot& s, const dtCrowdAgent& ag, float dt) {
         const float vx = ag.vel[0], vz = ag.vel[2];
         if (vx * vx + vz * vz < 1e-4f) return;
-        const float want = std::atan2(vx, vz) * kRad2Deg;
+        const float want = detmath::Atan2(vx, vz) * kRad2Deg;
         const float turn = DeltaAngle(s.yaw, want);
         const float step = s.params.angularSpeed * dt;
         s.yaw = std::fabs(turn) <= step ? want : s.yaw + std::copysign(step, turn);
@@ -418,7 +419,7 @@ void NavCrowd::SetFacing(AgentId id, Quat facing) {
     if (!s) return;
     const Vec3 forward = facing * Vec3::Forward();
     if (!IsFinite(forward) || forward.x * forward.x + forward.z * forward.z < 1e-8f) return;
-    s->yaw = std::atan2(forward.x, forward.z) * kRad2Deg;
+    s->yaw = detmath::Atan2(forward.x, forward.z) * kRad2Deg;
 }
 
 bool NavCrowd::SetSpeed(AgentId id, float speed) {

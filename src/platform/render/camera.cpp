@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/det_math.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
@@ -85,7 +86,7 @@ float Camera::Aspect() const {
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
     const Transform& t = GetTransform();
     const Vec3 v = Inverse(t.Rotation()) * (world - t.Position());
-    const float tanHalf = std::tan(ClampedFov() * 0.5f * kDeg2Rad);
+    const float tanHalf = detmath::Tan(ClampedFov() * 0.5f * kDeg2Rad);
     // A point in the camera's plane has no projection; keep it finite and far off.
     const float z = std::fabs(v.z) > kEps ? v.z : (v.z < 0 ? -kEps : kEps);
     const float ndcX = v.x / (z * tanHalf * Aspect());
@@ -104,7 +105,7 @@ Ray Camera::ViewportPointToRay(Vec2 viewport) const {
     float n, f;
     NearFar(n, f);
     const Transform& t = GetTransform();
-    const float tanHalf = std::tan(ClampedFov() * 0.5f * kDeg2Rad);
+    const float tanHalf = detmath::Tan(ClampedFov() * 0.5f * kDeg2Rad);
     const Vec3 local{(viewport.x * 2 - 1) * tanHalf * Aspect(), (viewport.y * 2 - 1) * tanHalf, 1.0f};
     const Quat r = t.Rotation();
     return {t.Position() + r * (local * n), Normalize(r * local)};
@@ -122,7 +123,7 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 pixel) const {
     PixelRect(x, y, w, h);
     const Vec2 vp{w > kEps ? (pixel.x - x) / w : 0.5f, h > kEps ? (pixel.y - y) / h : 0.5f};
     const Transform& t = GetTransform();
-    const float tanHalf = std::tan(ClampedFov() * 0.5f * kDeg2Rad);
+    const float tanHalf = detmath::Tan(ClampedFov() * 0.5f * kDeg2Rad);
     const Vec3 local{(vp.x * 2 - 1) * tanHalf * Aspect(), (vp.y * 2 - 1) * tanHalf, 1.0f};
     return t.Position() + t.Rotation() * (local * pixel.z);
 }
@@ -135,7 +136,7 @@ Mat4 Camera::ViewMatrix() const {
 Mat4 Camera::ProjectionMatrix() const {
     float n, f;
     NearFar(n, f);
-    const float cot = 1.0f / std::tan(ClampedFov() * 0.5f * kDeg2Rad);
+    const float cot = 1.0f / detmath::Tan(ClampedFov() * 0.5f * kDeg2Rad);
     Mat4 p;
     p.m[0][0] = cot / Aspect();
     p.m[1][1] = cot;
@@ -152,7 +153,7 @@ Frustum Camera::WorldFrustum() const {
     const Transform& t = GetTransform();
     const Vec3 pos = t.Position();
     const Quat r = t.Rotation();
-    const float ty = std::tan(ClampedFov() * 0.5f * kDeg2Rad);
+    const float ty = detmath::Tan(ClampedFov() * 0.5f * kDeg2Rad);
     const float tx = ty * Aspect();
     const Vec3 fwd = r * Vec3::Forward();
     Frustum fr;

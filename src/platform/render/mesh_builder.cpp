@@ -1,5 +1,7 @@
 #include "platform/render/mesh_builder.h"
 
+#include "platform/core/det_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +54,7 @@ void AddRevolution(MeshData& m, const std::vector<ProfilePoint>& profile, int se
         for (int s = 0; s <= segments; ++s) {
             // The angle runs from +X toward +Z, which is left to right for a viewer outside.
             const float a = 2.0f * kPi * float(s) / float(segments);
-            const float cx = std::cos(a), cz = std::sin(a);
+            const float cx = detmath::Cos(a), cz = detmath::Sin(a);
             m.vertices.push_back({Vec3{p.radius * cx, p.y, p.radius * cz},
                                   Normalize(Vec3{p.nr * cx, p.ny, p.nr * cz}),
                                   Vec2{float(s) / float(segments), p.v}});
@@ -73,7 +75,7 @@ void AddDisc(MeshData& m, float y, float radius, bool up, int segments) {
     m.vertices.push_back({Vec3{0, y, 0}, n, Vec2{0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
         const float a = 2.0f * kPi * float(s) / float(segments);
-        const float cx = std::cos(a), cz = std::sin(a);
+        const float cx = detmath::Cos(a), cz = detmath::Sin(a);
         m.vertices.push_back({Vec3{radius * cx, y, radius * cz}, n, Vec2{0.5f + 0.5f * cx, 0.5f + 0.5f * cz}});
     }
     for (int s = 0; s < segments; ++s) {
@@ -106,7 +108,7 @@ MeshData BuildSphere(int segments, int rings) {
     std::vector<ProfilePoint> profile;
     for (int r = 0; r <= rings; ++r) {
         const float phi = -0.5f * kPi + kPi * float(r) / float(rings);
-        const float c = std::cos(phi), s = std::sin(phi);
+        const float c = detmath::Cos(phi), s = detmath::Sin(phi);
         profile.push_back({r == 0 || r == rings ? 0.0f : 0.5f * c, 0.5f * s, c, s, float(r) / float(rings)});
     }
     MeshData m;
@@ -122,12 +124,12 @@ MeshData BuildCapsule(int segments, int capRings) {
     std::vector<ProfilePoint> profile;
     for (int r = 0; r <= capRings; ++r) { // bottom hemisphere, pole to equator
         const float phi = -0.5f * kPi + 0.5f * kPi * float(r) / float(capRings);
-        const float c = std::cos(phi), s = std::sin(phi);
+        const float c = detmath::Cos(phi), s = detmath::Sin(phi);
         profile.push_back({r == 0 ? 0.0f : radius * c, -half + radius * s, c, s, 0});
     }
     for (int r = 0; r <= capRings; ++r) { // top hemisphere, equator to pole
         const float phi = 0.5f * kPi * float(r) / float(capRings);
-        const float c = std::cos(phi), s = std::sin(phi);
+        const float c = detmath::Cos(phi), s = detmath::Sin(phi);
         profile.push_back({r == capRings ? 0.0f : radius * c, half + radius * s, c, s, 0});
     }
     for (ProfilePoint& p : profile) p.v = (p.y + 1.0f) * 0.5f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/det_math.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -81,9 +82,9 @@ void ParticleSystem::Spawn(Random& rng) {
     const Transform& t = GetTransform();
     const float half = Clamp(std::isfinite(shapeAngle) ? shapeAngle : 0.0f, 0.0f, 180.0f) * kDeg2Rad;
     const float phi = rng.Range(0.0f, 2.0f * kPi);
-    const float cosT = LerpF(1.0f, std::cos(half), rng.Value()); // uniform over the cone's cap
+    const float cosT = LerpF(1.0f, detmath::Cos(half), rng.Value()); // uniform over the cone's cap
     const float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
-    const Vec3 dir = t.Rotation() * Vec3{sinT * std::cos(phi), sinT * std::sin(phi), cosT};
+    const Vec3 dir = t.Rotation() * Vec3{sinT * detmath::Cos(phi), sinT * detmath::Sin(phi), cosT};
     Particle p;
     p.position = t.Position();
     p.velocity = dir * (std::isfinite(startSpeed) ? startSpeed : 0.0f);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/core/det_math.h"
 #include "platform/core/math.h"
 
 namespace platform {
@@ -36,8 +37,8 @@ float In(Family f, float t) {
     case Family::Cubic: return t * t * t;
     case Family::Quart: return t * t * t * t;
     case Family::Quint: return t * t * t * t * t;
-    case Family::Sine: return 1 - std::cos(t * kPi / 2);
-    case Family::Expo: return t <= 0 ? 0 : std::exp2(10 * (t - 1)) - (1 - t) * 0.0009765625f; // exact 0 and 1
+    case Family::Sine: return 1 - detmath::Cos(t * kPi / 2);
+    case Family::Expo: return t <= 0 ? 0 : detmath::Exp2(10 * (t - 1)) - (1 - t) * 0.0009765625f; // exact 0 and 1
     case Family::Circ: return 1 - std::sqrt(std::max(0.0f, 1 - t * t));
     case Family::Back: {
         constexpr float s = 1.70158f; // about 10% undershoot
@@ -46,7 +47,7 @@ float In(Family f, float t) {
     case Family::Elastic: {
         if (t <= 0) return 0;
         if (t >= 1) return 1;
-        return -std::exp2(10 * t - 10) * std::sin((10 * t - 10.75f) * (2 * kPi / 3));
+        return -detmath::Exp2(10 * t - 10) * detmath::Sin((10 * t - 10.75f) * (2 * kPi / 3));
     }
     case Family::Bounce: return 1 - BounceOut(1 - t);
     }
@@ -58,7 +59,7 @@ float InOut(Family f, float t) { return t < 0.5f ? In(f, 2 * t) / 2 : 1 - In(f, 
 
 // A damped oscillation about the end value: a quick rise, an overshoot of about
 // a tenth, and a settle that reaches 1 exactly at t = 1.
-float Spring(float t) { return 1 - std::exp(-6 * t) * std::cos(3 * kPi * t) * (1 - t); }
+float Spring(float t) { return 1 - detmath::Exp(-6 * t) * detmath::Cos(3 * kPi * t) * (1 - t); }
 
 constexpr const char* kNames[] = {
     "linear", "spring",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/det_math.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/ui/ui_system.h"
@@ -34,7 +35,7 @@ float Canvas::ScaleFactor() const {
     case kScaleWithScreenSize: {
         if (!usable) return 1.0f;
         const float m = std::isfinite(matchWidthOrHeight) ? Clamp01(matchWidthOrHeight) : 0.5f;
-        return std::exp(LerpF(std::log(screen.x / ref.x), std::log(screen.y / ref.y), m));
+        return detmath::Exp(LerpF(detmath::Log(screen.x / ref.x), detmath::Log(screen.y / ref.y), m));
     }
     default: // kFitScreen, and anything unknown
         return usable ? std::min(screen.x / ref.x, screen.y / ref.y) : 1.0f;
