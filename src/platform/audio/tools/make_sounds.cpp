@@ -373,7 +373,7 @@ Buffer MenuMusic() {
 // Each is built a little longer than its loop and folded back onto itself, so the
 // tail crossfades into the head and the seam cannot be heard.
 
-constexpr double kAmbienceSeconds = 4.0;
+constexpr double kAmbienceSeconds = 3.0;
 
 Buffer Folded(Buffer b, double loopSeconds) {
     const size_t n = size_t(loopSeconds * kRate), tail = b.size() > n ? b.size() - n : 0;
@@ -409,7 +409,7 @@ Buffer AmbStreet() {
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) / kRate;
         const float siren = std::sin(kTwoPi * (660.0f * t + 40.0f * std::sin(kTwoPi * 0.5f * t) / (kTwoPi * 0.5f)));
-        const float far = 0.04f * siren * AttackDecay(std::fmod(t, 4.5f), 1.2f, 0.9f);
+        const float far = 0.04f * siren * AttackDecay(std::fmod(t, 3.0f), 1.0f, 0.7f);
         b[i] = b[i] * 0.5f + rumble(n.Next()) * 4.0f + far;
     }
     b = Folded(std::move(b), kAmbienceSeconds);
