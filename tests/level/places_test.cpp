@@ -1,5 +1,5 @@
 // The levels' places have shape: the navigation mesh built from their geometry has kerbs,
-// steps, raised terraces, a footbridge with the road under it, and the house's floor with
+// steps, ramps, raised terraces, a footbridge with the road under it, and the house's floor with
 // walls and doorways, and every one of those is joined to the rest of the level.
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@ struct Walk {
 const Walk kWalks[] = {
     {"level1", "the road up onto the kerb", {0, 0, 20}, 0.0f, {-8, 0.15f, 20}, 0.15f, 0},
     {"level1", "the road up the hospital steps to the vaccine's terrace", {0, 0, 60}, 0.0f, {0, 1, 76}, 1.0f, 0},
+    {"level1", "the pavement halfway up the forecourt's ramp", {8, 0.15f, 64}, 0.15f, {8, 0.5f, 69.5f}, 0.5f, 0},
     {"level3", "the footbridge's deck down its ramps to the road", {-2, 3, 52}, 3.0f, {0, 0, 30}, 0.0f, 0},
     {"level3", "the road under the footbridge, past it", {0, 0, 52}, 0.0f, {0, 0, 70}, 0.0f, 0},
     {"level11", "the start over the gatehouse and down into the lab's yard", {0, 0, -6}, 0.0f, {0, 0, 32}, 0.0f, 0},
