@@ -209,8 +209,9 @@ TEST_F(WindowE2E, ClickOnButtonShowsPanel) {
 // material on a mesh, a sprite on an interface image, OnGUI's DrawTexture); a file
 // that is no image is reported once and drawn untextured.
 TEST_F(WindowE2E, TexturesOfContentReachTheScreen) {
-    // A 4 x 4 texture of one colour, and a file that is not an image.
-    const auto dir = std::filesystem::temp_directory_path();
+    // A 4 x 4 texture of one colour, and a file that is not an image (in a folder of this
+    // process's own: other checkouts may run this test on the machine at the same time).
+    const auto dir = FreshFolder("velmora_e2e_textures");
     const std::string good = (dir / "velmora_e2e_tex.png").string(), bad = (dir / "velmora_e2e_bad.png").string();
     frontend::Image tex;
     tex.width = tex.height = 4;
@@ -266,8 +267,7 @@ TEST_F(WindowE2E, TexturesOfContentReachTheScreen) {
     EXPECT_GT(boxPixel.b, boxPixel.r) << "the box's material texture is blue";
     EXPECT_TRUE(Near(PixelOf(shot, {70, 720 - 70}), {40 / 255.f, 90 / 255.f, 230 / 255.f}, 3)) << "OnGUI's texture";
     EXPECT_EQ(log.Count("velmora_e2e_bad.png"), 1u) << "a broken texture file is reported once";
-    std::filesystem::remove(good);
-    std::filesystem::remove(bad);
+    std::filesystem::remove_all(dir);
 }
 
 // The window toggles full screen on F, and so may the game in the same frame: one press
