@@ -12,6 +12,7 @@ void PrintUsage() {
         "       velmora scenario FILE...          run scripted checks headless\n"
         "       velmora soak MINUTES              play every scene headless, failing on memory growth\n"
         "       velmora validate [PATH...]        check scenes and templates, print every problem\n"
+        "       velmora format [--check] PATH...  lay content JSON out in its one readable layout\n"
         "       velmora replay FILE [--window] [--state-at FRAME]\n"
         "                                         play a recorded run back, checking its state\n"
         "                                         (--state-at lists the state after that frame)\n"
