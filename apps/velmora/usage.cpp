@@ -13,7 +13,7 @@ void PrintUsage() {
         "       velmora soak MINUTES              play every scene headless, failing on memory growth\n"
         "       velmora validate [PATH...]        check scenes and templates, print every problem\n"
         "       velmora replay FILE [--window]    play a recorded run back, checking its state\n"
-        "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--trace]\n"
+        "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--trace] [--human]\n"
         "                                         a test player plays a level (\"level1\"...)\n"
         "       velmora bench attackers N FRAMES  whole-loop benchmark of the engine core\n"
         "       velmora --version | --help\n"
