@@ -16,7 +16,7 @@ void PrintUsage() {
         "       velmora replay FILE [--window] [--state-at FRAME]\n"
         "                                         play a recorded run back, checking its state\n"
         "                                         (--state-at lists the state after that frame)\n"
-        "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--trace]\n"
+        "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--trace] [--human]\n"
         "                                         a test player plays a level (\"level1\"...)\n"
         "       velmora bench attackers N FRAMES  whole-loop benchmark of the engine core\n"
         "       velmora --version | --help\n"
