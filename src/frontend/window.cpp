@@ -125,6 +125,7 @@ struct Window::Impl {
     SurfaceSize Size() const;
     void HandleEvent(const SDL_Event& e, platform::InputState& input, const SurfaceSize& size);
     void FeedStick(platform::InputState& input);
+    static void FeedTrigger(platform::InputState& input, Key key, int16_t value);
     void ApplyCursor(const platform::InputState& input);
     void Present();
     void SyncApplication(platform::World& world);
@@ -401,6 +402,7 @@ void Window::Impl::HandleEvent(const SDL_Event& e, platform::InputState& input, 
         case SDL_CONTROLLER_BUTTON_A: k = Key::Return; break;
         case SDL_CONTROLLER_BUTTON_B: k = Key::Escape; break;
         case SDL_CONTROLLER_BUTTON_START: k = Key::Pause; break;
+        case SDL_CONTROLLER_BUTTON_Y: k = Key::V; break;
         case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::Up; break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::Down; break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::Left; break;
@@ -417,6 +419,8 @@ void Window::Impl::HandleEvent(const SDL_Event& e, platform::InputState& input, 
     case SDL_CONTROLLERAXISMOTION:
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padX = e.caxis.value;
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) padY = e.caxis.value;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) FeedTrigger(input, Key::RightTrigger, e.caxis.value);
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) FeedTrigger(input, Key::LeftTrigger, e.caxis.value);
         break;
     default: break;
     }
@@ -432,6 +436,14 @@ void Window::Impl::FeedStick(platform::InputState& input) {
     if (v == Vec2{} && lastStick == Vec2{}) return;
     input.SetStick(v);
     lastStick = v;
+}
+
+// A trigger reads as a held key once pulled past half way (with a little slack on the way
+// back, so a finger resting near the middle does not flicker it).
+void Window::Impl::FeedTrigger(platform::InputState& input, Key key, int16_t value) {
+    const bool held = input.GetKey(key);
+    if (!held && value > 16384) input.PressKey(key);
+    if (held && value < 12288) input.ReleaseKey(key);
 }
 
 void Window::Impl::ApplyCursor(const platform::InputState& input) {
