@@ -53,6 +53,7 @@ Key KeyFromSdl(SDL_Keycode k) {
     case SDLK_r: return Key::R;
     case SDLK_c: return Key::C;
     case SDLK_p: return Key::P;
+    case SDLK_v: return Key::V;
     case SDLK_TAB: return Key::Tab;
     case SDLK_BACKQUOTE: return Key::Backquote;
     case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::LeftShift;
