@@ -273,7 +273,10 @@ void Vehicle::OnCollisionEnter(const Collision& collision) {
                 for (Collider* c : solid)
                     if (!c->isTrigger) c->SetEnabled(false);
                 solid.clear();
-                if (Rigidbody* body = body_.Get()) body->SetVelocity(collision.relativeVelocity * -0.85f);
+                if (Rigidbody* body = body_.Get()) {
+                    body->SetVelocity(collision.relativeVelocity * -0.85f);
+                    body->SetAngularVelocity(body->AngularVelocity() * 0.3f);
+                }
             }
         }
     }

@@ -147,11 +147,20 @@ TEST_F(VehicleE2E, EnterClickedWDrivesUpTheStreetAndVGetsOut) {
     Frames(90);
     const float speed = Field<float>(*car, "Vehicle", "speed");
     Shot("vehicle_driving.png");
-    SendKey("w", Key::W, false);
     const Vec3 to = car->GetTransform().Position();
     EXPECT_GT(to.z - from.z, 6.0f) << "W held for a second and a half drives it up the street";
     EXPECT_GT(speed, 5.0f);
     EXPECT_EQ(Field<int>(*car, "Vehicle", "groundedWheels"), 4) << "on its four wheels";
+    // On up the road, where the snowmen stand (a picture of the first one it blows up).
+    platform::GameObject* snowmen = world_.Find("Snowmen");
+    ASSERT_TRUE(snowmen);
+    const size_t standing = snowmen->GetTransform().ChildCount();
+    for (int i = 0; i < 150 && snowmen->GetTransform().ChildCount() == standing; ++i) Frames(1);
+    if (snowmen->GetTransform().ChildCount() < standing) {
+        Frames(12);
+        Shot("vehicle_snowman.png");
+    }
+    SendKey("w", Key::W, false);
 
     // Brake on S, then V gets the player out once it has slowed.
     SendKey("s", Key::S, true);
