@@ -604,7 +604,7 @@ void Window::PushClick(Vec2 pixel) {
 
 void Window::PushKey(Key key) {
     SDL_Keycode code = SDLK_UNKNOWN;
-    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_RETURN, SDLK_TAB, SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_f})
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_RETURN, SDLK_TAB, SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_f, SDLK_v})
         if (KeyFromSdl(k) == key) code = k;
     if (code == SDLK_UNKNOWN) return;
     for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
@@ -615,6 +615,14 @@ void Window::PushKey(Key key) {
         e.key.keysym.sym = code;
         SDL_PushEvent(&e);
     }
+}
+
+void Window::PushControllerTrigger(bool right, float pull) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = right ? SDL_CONTROLLER_AXIS_TRIGGERRIGHT : SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    e.caxis.value = static_cast<Sint16>(std::clamp(pull, 0.0f, 1.0f) * 32767.0f);
+    SDL_PushEvent(&e);
 }
 
 void Window::SetSize(int width, int height) { SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1)); }
