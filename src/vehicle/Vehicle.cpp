@@ -23,7 +23,9 @@ namespace {
 constexpr float kTippedUp = 0.35f;      // cosine of the tilt past which it lies on its side
 constexpr float kStill = 1.0f;          // units per second under which a tipped vehicle is righted
 constexpr float kRolling = 0.5f;
-constexpr float kClear = 5.0f;          // units from the vehicle at which a stopped walker goes on        // units per second over which the brakes, not the engine, answer "back"
+constexpr float kClear = 5.0f;
+constexpr float kGravity = 9.81f;
+constexpr float kSlideMargin = 1.3f;    // how far past the tyres' hold the steering may go          // units from the vehicle at which a stopped walker goes on        // units per second over which the brakes, not the engine, answer "back"
 } // namespace
 
 void Vehicle::Describe(TypeBuilder<Vehicle>& t) {
@@ -85,10 +87,9 @@ bool Vehicle::Gather() {
     const Transform& me = GetTransform();
     home_ = me.Position();
     homeRotation_ = me.Rotation();
-    const float gravity = 9.81f;
     const float omega = 2.0f * kPi * std::max(springFrequency, 0.1f);
     // The spring's sag under the vehicle's weight, so a wheel rests where it was placed.
-    const float sag = std::min(gravity / (omega * omega), suspensionTravel * 0.8f);
+    const float sag = std::min(kGravity / (omega * omega), suspensionTravel * 0.8f);
     std::vector<VehicleWheel*> found;
     Object().GetComponentsInChildren<VehicleWheel>(found, true);
     for (VehicleWheel* vw : found) {
@@ -107,6 +108,9 @@ bool Vehicle::Gather() {
         wheels_.push_back(w);
     }
     if (wheels_.empty()) SetUpFault(*this, "VehicleWheel", "no VehicleWheel under the vehicle; it does not drive");
+    float front = 0, back = 0;
+    for (const Wheel& w : wheels_) front = std::max(front, w.mount.z), back = std::min(back, w.mount.z);
+    wheelbase_ = std::max(front - back, 0.5f);
     return !wheels_.empty();
 }
 
@@ -119,7 +123,11 @@ void Vehicle::BeforePhysicsStep(float step) {
     speed = Dot(body->Velocity(), forward);
 
     // Steering: less lock at speed, turned at the wheels' own pace.
-    const float lock = maxSteer * LerpF(1.0f, steerAtTopSpeed, Clamp01(std::fabs(speed) / std::max(topSpeed, 0.1f)));
+    float lock = maxSteer * LerpF(1.0f, steerAtTopSpeed, Clamp01(std::fabs(speed) / std::max(topSpeed, 0.1f)));
+    // No more lock than the tyres can hold through the turn (a little over, for a slide): full
+    // lock at speed would spin the vehicle round.
+    if (const float v2 = speed * speed; v2 > 1.0f)
+        lock = std::min(lock, std::atan(wheelbase_ * grip * kGravity * kSlideMargin / v2) * kRad2Deg);
     const float want = steering * lock;
     const float turn = steerSpeed * step;
     steerAngle_ = std::fabs(want - steerAngle_) <= turn ? want : steerAngle_ + (want > steerAngle_ ? turn : -turn);
@@ -146,12 +154,23 @@ void Vehicle::BeforePhysicsStep(float step) {
         tippedFor += step;
     else
         tippedFor = 0;
-    if (tippedFor >= righting) SetBackOnWheels(*body);
-    if (me.Position().y < resetBelow) {
+    // Moves are made between steps (Update), where the next step takes them in.
+    if (tippedFor >= righting) move_ = Move::Right;
+    if (me.Position().y < resetBelow) move_ = Move::Home;
+}
+
+void Vehicle::Update() {
+    if (move_ == Move::None) return;
+    Rigidbody* body = body_.Get();
+    if (!body) return;
+    if (move_ == Move::Right) SetBackOnWheels(*body);
+    if (move_ == Move::Home) {
         GetTransform().SetPositionAndRotation(home_ + Vec3::Up() * 0.5f, homeRotation_);
         body->SetVelocity({});
         body->SetAngularVelocity({});
+        tippedFor = 0;
     }
+    move_ = Move::None;
 }
 
 void Vehicle::StepWheel(Wheel& w, Rigidbody& body, float step, float massShare, int drivenCount, Vec3 centreOfMass) {

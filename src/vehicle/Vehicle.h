@@ -8,7 +8,9 @@
 // the contact: sideways it cancels sliding up to what the load allows, along
 // the wheel the engine drives (the driven wheels), the brakes hold, and rolling
 // resistance slows. The front wheels turn less the faster the vehicle goes; near
-// `topSpeed` (or `reverseSpeed` backwards) the engine stops pushing. A vehicle
+// `topSpeed` (or `reverseSpeed` backwards) the engine stops pushing. The
+// steering never asks for a tighter turn than the tyres can hold at the speed
+// (a little more, so it can slide), so full lock at speed does not spin it. A vehicle
 // with one or more wheels off the ground is turned back towards upright, and one
 // left on its side or roof for `righting` seconds is set back on its wheels; one
 // that falls off the world comes back where it began.
@@ -25,6 +27,7 @@
 // Input comes through SetInput (VehicleControls while someone drives); with no
 // one driving, the parking brake holds it.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -84,6 +87,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    void Update() override;
     void LateUpdate() override;
     void OnCollisionEnter(const platform::Collision& collision) override;
     void BeforePhysicsStep(float step) override;
@@ -110,6 +114,9 @@ private:
     platform::ComponentRef<platform::Rigidbody> body_;
     bool gathered_ = false;
     float steerAngle_ = 0;             // degrees, the front wheels' present turn
+    float wheelbase_ = 2.5f;           // units from the rearmost wheel to the foremost
+    enum class Move : uint8_t { None, Right, Home };
+    Move move_ = Move::None;           // set back on its wheels or brought home before the next step
     platform::Vec3 home_;              // where it began
     platform::Quat homeRotation_;
 };

@@ -59,11 +59,9 @@ class World;
 /// themselves on enable and take themselves off on disable.
 class PhysicsStepListener {
 public:
+    virtual ~PhysicsStepListener() = default;
     virtual void BeforePhysicsStep(float step) = 0;
     ListSlot physicsStepSlot;
-
-protected:
-    ~PhysicsStepListener() = default;
 };
 
 struct PhysicsSettings {
