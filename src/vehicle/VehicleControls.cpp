@@ -1,8 +1,10 @@
 #include "vehicle/VehicleControls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "level/TimeController.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
 #include "player/CameraOrbit.h"
@@ -33,6 +35,7 @@ bool VehicleControls::Find() {
         orbit_ = cam->GetComponent<CameraOrbit>();
     }
     if (!stick_) SetUpFault(*this, "MovementStick", "the level camera has no MovementStick; only the triggers drive");
+    engine_ = Object().GetComponent<AudioSource>();
     return vehicle_.Get() != nullptr;
 }
 
@@ -61,6 +64,11 @@ void VehicleControls::Update() {
     // Getting out at speed: brake to a walking pace first.
     if (const VehicleEntry* e = entry_.Get(); e && e->leaving) throttle = v.speed > 0 ? -1.0f : 1.0f, handbrake = false;
     v.SetInput(throttle, steer, handbrake);
+    if (AudioSource* engine = engine_.Get()) {
+        const float rev = Clamp01(std::fabs(v.speed) / std::max(v.topSpeed, 0.1f));
+        engine->pitch = 0.7f + 1.3f * rev + 0.15f * std::fabs(throttle);
+        engine->volume = 0.3f + 0.3f * std::fabs(throttle);
+    }
 }
 
 // Behind the vehicle as it goes, unless a drag turns the camera.

@@ -8,13 +8,17 @@
 // handbrake. The orbit camera swings round behind the vehicle
 // as it drives, unless the player is turning it by hand.
 //
+// An AudioSource on the same object is the engine: its pitch rises with the
+// speed and its volume with the throttle.
+//
 // Switched off (a dialog, or the driver getting out) it lets go: the parking
-// brake holds the vehicle.
+// brake holds the vehicle (and the engine's source falls silent with it).
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 
 namespace platform {
 template <class T> class TypeBuilder;
+class AudioSource;
 }
 
 namespace game {
@@ -47,6 +51,7 @@ private:
     platform::ComponentRef<VehicleEntry> entry_;
     platform::ComponentRef<MovementStick> stick_;
     platform::ComponentRef<CameraOrbit> orbit_;
+    platform::ComponentRef<platform::AudioSource> engine_;
     bool found_ = false;
     bool turningByHand_ = false; // a drag that began in the scene turns the camera
 };
