@@ -223,7 +223,7 @@ TEST(ShippedSounds, EveryFileLoadsCleanAndTheSetIsSmall) {
     testing_support::LogCapture log;
     const std::set<std::string> expected = {"click", "type_click", "typing_loop", "gunshot", "punch", "kick",
                                             "flinch", "zombie_groan", "alarm", "count_loop", "menu_music",
-                                            "footstep_1", "footstep_2", "footstep_3", "footstep_4"};
+                                            "footstep_1", "footstep_2", "footstep_3", "footstep_4", "engine_loop"};
     std::set<std::string> found;
     uintmax_t bytes = 0;
     ClipBank bank;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "enemies/Shooter.h"
+#include "level/TimeController.h"
 #include "platform/core/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
@@ -165,11 +166,13 @@ TEST_F(VehicleYard, RunningAnEnemyDownKillsItThroughItsApplyDamageAndAPatrolIsHe
     walkerBody.center = {0, 1, 0};
     CharacterMove& patrol = walker.AddComponent<CharacterMove>();
 
+    const ComponentRef<Shooter> hit = &shooter;
+    const int killsBefore = TimeController::enemyCounter;
     Seconds(0.5f);
     v.SetInput(1, 0, false);
     Seconds(3);
-    EXPECT_LT(shooter.lives, 1.0f) << "run down at speed";
-    EXPECT_FALSE(body.Enabled()) << "knocked out of the way";
+    EXPECT_FALSE(hit) << "run down at speed, it dies";
+    EXPECT_EQ(TimeController::enemyCounter, killsBefore + 1) << "and the kill counts as a shot one does";
     EXPECT_GT(v.GetTransform().Position().z, 27.0f);
     EXPECT_GT(v.speed, 10.0f) << "it ploughs on";
 
