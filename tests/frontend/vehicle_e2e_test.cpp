@@ -1,7 +1,7 @@
 // The vehicle in the real window on a private virtual display: in level 16 the
 // player stands by the parked vehicle, ENTER is clicked through the display
-// server, W held drives it up the snowy street among the snowmen (seen on
-// screenshots), S brakes and V gets the player out beside it; a game
+// server, W held drives it up the snowy street through a snowman in its way
+// (seen on screenshots), S brakes and V gets the player out beside it; a game
 // controller's right trigger drives it and its left trigger brakes.
 #include <gtest/gtest.h>
 
@@ -46,6 +46,7 @@ protected:
         player_->GetTransform().SetPosition(car_->GetTransform().Position() + Vec3{-2.5f, 0, 0});
         ASSERT_TRUE(FramesUntil([&] { return Active("Pickup(Clone)/EnterCanvas/Enter"); }, 10))
             << "ENTER shows beside the vehicle";
+        DocsShot("vehicle_enter.png");
         Click("Pickup(Clone)/EnterCanvas/Enter");
         ASSERT_TRUE(FramesUntil([&] { return Field<bool>("VehicleEntry", "isDriving"); }, 10)) << "the click gets the player in";
         EXPECT_FALSE(player_->ActiveSelf());
@@ -59,21 +60,20 @@ protected:
 TEST_F(VehicleE2E, EnterClickedWDrivesUpTheStreetAndVGetsOut) {
     GetIn();
     if (HasFatalFailure()) return;
-    DocsShot("vehicle_parked.png");
+    // A snowman stands in the road ahead.
+    platform::GameObject* snowman = world_->Find("Snowmen/Snowman2");
+    ASSERT_TRUE(snowman);
     const Vec3 from = car_->GetTransform().Position();
+    snowman->GetTransform().SetPosition(from + Vec3{0, 0, 16});
+    const platform::ObjectRef standing = snowman;
     Hold(Key::W, true);
     Frames(90);
     EXPECT_GT(car_->GetTransform().Position().z - from.z, 6.0f) << "W held for a second and a half drives it up the street";
     EXPECT_GT(Field<float>("Vehicle", "speed"), 5.0f);
     EXPECT_EQ(Field<int>("Vehicle", "groundedWheels"), 4) << "on its four wheels";
-    // On up the road, where the snowmen stand (a picture after the first one it runs down).
-    platform::GameObject* snowmen = world_->Find("Snowmen");
-    ASSERT_TRUE(snowmen);
-    const size_t standing = snowmen->GetTransform().ChildCount();
-    if (FramesUntil([&] { return snowmen->GetTransform().ChildCount() < standing; }, 150)) {
-        Frames(12);
-        DocsShot("vehicle_snowman.png");
-    }
+    EXPECT_TRUE(FramesUntil([&] { return !standing; }, 90)) << "the snowman in the way is run down";
+    Frames(10);
+    DocsShot("vehicle_snowman.png");
     Hold(Key::W, false);
 
     // S brakes; V gets the player out once it has slowed, beside it.
