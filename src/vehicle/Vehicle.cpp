@@ -25,6 +25,7 @@ constexpr float kStill = 1.0f;          // units per second under which a tipped
 constexpr float kRolling = 0.5f;
 constexpr float kClear = 5.0f;
 constexpr float kGravity = 9.81f;
+constexpr float kShoveReach = 4.0f;     // units from the vehicle's centre within which a touched enemy is shoved
 constexpr float kSlideMargin = 1.3f;    // how far past the tyres' hold the steering may go          // units from the vehicle at which a stopped walker goes on        // units per second over which the brakes, not the engine, answer "back"
 } // namespace
 
@@ -159,7 +160,24 @@ void Vehicle::BeforePhysicsStep(float step) {
     if (me.Position().y < resetBelow) move_ = Move::Home;
 }
 
+// An enemy the vehicle met slowly and still pushes into with the throttle held goes
+// down; one it has left behind is forgotten.
+void Vehicle::ShoveTouched() {
+    const Vec3 at = GetTransform().Position();
+    const bool pushing = std::fabs(throttle) > 0.5f && std::fabs(speed) < ramSpeed;
+    for (ObjectRef& t : touchedEnemies_) {
+        GameObject* enemy = t.Get();
+        if (!enemy) continue;
+        if (LengthSquared(enemy->GetTransform().Position() - at) > kShoveReach * kShoveReach) {
+            t = nullptr;
+            continue;
+        }
+        if (pushing && RunDown(*enemy)) t = nullptr;
+    }
+}
+
 void Vehicle::Update() {
+    ShoveTouched();
     if (move_ == Move::None) return;
     Rigidbody* body = body_.Get();
     if (!body) return;
@@ -278,25 +296,47 @@ WaypointPatrol* PatrolOf(GameObject& o) {
 }
 } // namespace
 
+// The enemy a collider belongs to: the first object up from it tagged "Enemy" with an
+// attacker on it (a zombie's head bone carries a collider of its own).
+GameObject* Vehicle::EnemyOf(GameObject* o) {
+    for (; o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr)
+        if (o->CompareTag("Enemy"))
+            if (Component* shooter = enemy_members::ShooterOf(*o)) return enemy_members::IsPlayerHelper(*shooter) ? nullptr : o;
+    return nullptr;
+}
+
+// Hit for ramDamage; one that dies of it no longer stands in the way.
+bool Vehicle::RunDown(GameObject& enemy) {
+    Component* shooter = enemy_members::ShooterOf(enemy);
+    if (!shooter || enemy.DestroyPending()) return false;
+    enemy_members::ApplyDamage(*shooter, ramDamage);
+    if (enemy_members::ShooterLives(*shooter) >= 1) return false;
+    std::vector<Collider*>& solid = scratchColliders_;
+    enemy.GetComponentsInChildren<Collider>(solid);
+    for (Collider* c : solid)
+        if (!c->isTrigger) c->SetEnabled(false);
+    solid.clear();
+    return true;
+}
+
 void Vehicle::OnCollisionEnter(const Collision& collision) {
     GameObject* other = collision.object.Get();
     if (!other) return;
-    if (other->CompareTag("Enemy") && Length(collision.relativeVelocity) >= ramSpeed) {
-        Component* shooter = enemy_members::ShooterOf(*other);
-        if (shooter && !enemy_members::IsPlayerHelper(*shooter)) {
-            enemy_members::ApplyDamage(*shooter, ramDamage);
-            // Knocked down: it no longer stands in the way, and the vehicle ploughs on.
-            if (enemy_members::ShooterLives(*shooter) < 1) {
-                std::vector<Collider*>& solid = scratchColliders_;
-                other->GetComponentsInChildren<Collider>(solid);
-                for (Collider* c : solid)
-                    if (!c->isTrigger) c->SetEnabled(false);
-                solid.clear();
+    if (GameObject* enemy = EnemyOf(other)) {
+        if (Length(collision.relativeVelocity) >= ramSpeed) {
+            // Knocked down at speed: the vehicle ploughs on.
+            if (RunDown(*enemy))
                 if (Rigidbody* body = body_.Get()) {
                     body->SetVelocity(collision.relativeVelocity * -0.85f);
                     body->SetAngularVelocity(body->AngularVelocity() * 0.3f);
                 }
-            }
+        } else {
+            // Met slowly: it is shoved over if the vehicle keeps pushing into it (Update).
+            for (ObjectRef& t : touchedEnemies_)
+                if (!t || t.Get() == enemy) {
+                    t = enemy;
+                    break;
+                }
         }
     }
     if (WaypointPatrol* patrol = PatrolOf(*other)) {

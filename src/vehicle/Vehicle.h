@@ -20,7 +20,8 @@
 //
 // Running into an enemy at `ramSpeed` or more hits it for `ramDamage` through
 // its own ApplyDamage (so a kill counts as any other, and a police officer run
-// down fails the level as one shot would); allies are spared. A patrolling
+// down fails the level as one shot would); allies are spared. One met more
+// slowly is shoved over the same way if the vehicle keeps pushing into it. A patrolling
 // walker the vehicle runs into stands still (isCollideWithPoliceCar) until the
 // vehicle is clear of it again.
 //
@@ -38,6 +39,7 @@
 namespace platform {
 template <class T> class TypeBuilder;
 class Collider;
+class GameObject;
 class Rigidbody;
 }
 
@@ -63,7 +65,7 @@ public:
     float gripHeight = 0.6f;          // where tyre forces act: 0 at the ground, 1 at the centre of mass (less roll)
     float uprightTorque = 8.0f;       // turning back towards upright with a wheel off the ground, per kilogram
     float righting = 2.5f;            // seconds on its side before it is set back on its wheels
-    float ramSpeed = 4.0f;            // units per second of impact from which an enemy is hurt
+    float ramSpeed = 3.0f;            // units per second of impact from which an enemy is run down
     float ramDamage = 100.0f;         // what running into an enemy does
     float resetBelow = -25.0f;        // a vehicle that falls off the world under this height comes back where it began
 
@@ -107,10 +109,14 @@ private:
     void SetBackOnWheels(platform::Rigidbody& body);
 
     void ReleaseWalkers();
+    static platform::GameObject* EnemyOf(platform::GameObject* o);
+    bool RunDown(platform::GameObject& enemy);
+    void ShoveTouched();
 
     std::vector<Wheel> wheels_;
-    std::array<platform::ObjectRef, 4> heldWalkers_;
-    std::vector<platform::Collider*> scratchColliders_; // patrols stopped by running into them
+    std::array<platform::ObjectRef, 4> heldWalkers_;    // patrols stopped by running into them
+    std::array<platform::ObjectRef, 4> touchedEnemies_; // enemies met too slowly to run down
+    std::vector<platform::Collider*> scratchColliders_; // kept for its capacity
     platform::ComponentRef<platform::Rigidbody> body_;
     bool gathered_ = false;
     float steerAngle_ = 0;             // degrees, the front wheels' present turn

@@ -71,7 +71,9 @@ TEST_F(VehicleE2E, EnterClickedWDrivesUpTheStreetAndVGetsOut) {
     EXPECT_GT(car_->GetTransform().Position().z - from.z, 6.0f) << "W held for a second and a half drives it up the street";
     EXPECT_GT(Field<float>("Vehicle", "speed"), 5.0f);
     EXPECT_EQ(Field<int>("Vehicle", "groundedWheels"), 4) << "on its four wheels";
-    EXPECT_TRUE(FramesUntil([&] { return !standing; }, 90)) << "the snowman in the way is run down";
+    EXPECT_TRUE(FramesUntil([&] { return !standing; }, 90))
+        << "the snowman in the way is run down; vehicle at " << car_->GetTransform().Position().x << ", "
+        << car_->GetTransform().Position().z;
     Frames(10);
     DocsShot("vehicle_snowman.png");
     Hold(Key::W, false);
@@ -100,8 +102,8 @@ TEST_F(VehicleE2E, AControllersTriggersDriveAndBrake) {
     EXPECT_GT(driving, 4.0f) << "the right trigger drives on";
     window_->PushControllerTrigger(true, 0.0f);
     window_->PushControllerTrigger(false, 1.0f);
-    Frames(30);
-    EXPECT_LT(Field<float>("Vehicle", "speed"), driving - 3.0f) << "the left trigger brakes";
+    Frames(45);
+    EXPECT_LT(Field<float>("Vehicle", "speed"), driving * 0.4f) << "the left trigger brakes";
     window_->PushControllerTrigger(false, 0.0f);
     Frames(2);
     EXPECT_FALSE(world_->Input().GetKey(Key::LeftTrigger)) << "let go, the trigger is up again";

@@ -15,6 +15,7 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
 #include "player/CharacterMove.h"
 #include "support/allocation_counter.h"
 #include "support/log_capture.h"
@@ -159,6 +160,9 @@ TEST_F(VehicleYard, RunningAnEnemyDownKillsItThroughItsApplyDamageAndAPatrolIsHe
     body.center = {0, 0.9f, 0};
     Shooter& shooter = zombie.AddComponent<Shooter>();
     shooter.lives = 10;
+    GameObject& head = world.CreateObject("Head", &zombie.GetTransform()); // a collider of its own, met first
+    head.GetTransform().SetLocalPosition({0, 1.6f, -0.1f});
+    head.AddComponent<SphereCollider>().radius = 0.25f;
     GameObject& walker = world.CreateObject("Walker");
     walker.GetTransform().SetPosition({0, 0, 70});
     CapsuleCollider& walkerBody = walker.AddComponent<CapsuleCollider>();
@@ -187,6 +191,26 @@ TEST_F(VehicleYard, RunningAnEnemyDownKillsItThroughItsApplyDamageAndAPatrolIsHe
     v.GetTransform().SetPosition(v.GetTransform().Position() - Vec3{0, 0, 10});
     Seconds(0.1f);
     EXPECT_FALSE(patrol.isCollideWithPoliceCar) << "and walks on once the vehicle is clear";
+}
+
+TEST_F(VehicleYard, AnEnemyMetSlowlyIsShovedOverWhileTheVehicleKeepsPushing) {
+    Vehicle& v = Car();
+    Seconds(1);
+    GameObject& zombie = world.CreateObject("Zombie");
+    zombie.SetTag("Enemy");
+    zombie.GetTransform().SetPosition({0, 0, 2.6f});
+    CapsuleCollider& body = zombie.AddComponent<CapsuleCollider>();
+    body.radius = 0.4f;
+    body.center = {0, 1, 0};
+    zombie.AddComponent<Shooter>().lives = 10;
+    const ComponentRef<Shooter> standing = zombie.GetComponent<Shooter>();
+    v.SetInput(0.3f, 0, false);
+    Seconds(0.4f);
+    EXPECT_TRUE(standing) << "a slow touch does not run it down";
+    v.SetInput(1, 0, false);
+    Seconds(1.5f);
+    EXPECT_FALSE(standing) << "pushing on shoves it over";
+    EXPECT_GT(v.GetTransform().Position().z, 3.0f) << "and the vehicle gets through";
 }
 
 TEST_F(VehicleYard, ABadSetUpSaysWhatIsWrongAndDoesNotDrive) {
