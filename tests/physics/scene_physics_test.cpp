@@ -716,6 +716,34 @@ TEST_F(ScenePhysics, BadInputLeavesTheColliderOutWithOneLine) {
     }
 }
 
+// A panel scaled down to nothing while hidden: the colliders under it sit out
+// quietly and come in once it grows. A collider's own zero scale stays a fault.
+TEST_F(ScenePhysics, ACollapsedParentKeepsItsCollidersOutWithoutAFault) {
+    testing_support::LogCapture log;
+    GameObject& panel = Object("panel", {});
+    panel.GetTransform().SetLocalScale({0, 0, 1});
+    GameObject& button = Object("button", {}, &panel.GetTransform());
+    BoxCollider& box = button.AddComponent<BoxCollider>();
+    Frames(3);
+    EXPECT_FALSE(box.InSimulation());
+    EXPECT_EQ(log.Lines(), 0u);
+
+    panel.GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    Frames(1);
+    EXPECT_TRUE(box.InSimulation());
+    panel.GetTransform().SetLocalScale({0, 0, 1}); // hidden again
+    Frames(1);
+    EXPECT_FALSE(box.InSimulation());
+    EXPECT_EQ(log.Lines(), 0u);
+
+    button.GetTransform().SetLocalScale({1, 0, 1}); // its own zero is the collider's fault, parent or not
+    panel.GetTransform().SetLocalScale({1, 1, 1});
+    Frames(1);
+    EXPECT_FALSE(box.InSimulation());
+    EXPECT_EQ(log.Lines(), 1u);
+    EXPECT_TRUE(log.Contains("BoxCollider on 'panel/button': scale (1, 0, 1)"));
+}
+
 // --- set-up ---
 
 TEST(ScenePhysicsTypes, ScenesFindTheComponentsAndTheirFields) {
