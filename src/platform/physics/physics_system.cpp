@@ -106,6 +106,7 @@ void PhysicsSystem::Uninstall(World& world) {
     freeSlots_.clear();
     active_.Clear();
     rigidbodies_.Clear();
+    stepListeners_.Clear();
     overlaps_.clear();
     rebuilt_.clear();
     pending_.clear();
@@ -507,8 +508,18 @@ void PhysicsSystem::PullPoses() {
 // ---------------------------------------------------------------------------
 // The step and its events
 
+void PhysicsSystem::AddStepListener(PhysicsStepListener& listener) {
+    stepListeners_.Add(listener, listener.physicsStepSlot);
+}
+
+void PhysicsSystem::RemoveStepListener(PhysicsStepListener& listener) {
+    stepListeners_.Remove(listener, listener.physicsStepSlot);
+}
+
 void PhysicsSystem::FixedStep(World& /*world*/, float step) {
     Sync();
+    // By index: a listener may take itself off (or another add itself) while it acts.
+    for (size_t i = 0; i < stepListeners_.Size(); ++i) stepListeners_.Items()[i]->BeforePhysicsStep(step);
     physics_.Step(step);
     PullPoses();
     DeliverTriggers();
