@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/det_math.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
@@ -128,7 +129,7 @@ void Vehicle::BeforePhysicsStep(float step) {
     // No more lock than the tyres can hold through the turn (a little over, for a slide): full
     // lock at speed would spin the vehicle round.
     if (const float v2 = speed * speed; v2 > 1.0f)
-        lock = std::min(lock, std::atan(wheelbase_ * grip * kGravity * kSlideMargin / v2) * kRad2Deg);
+        lock = std::min(lock, detmath::Atan(wheelbase_ * grip * kGravity * kSlideMargin / v2) * kRad2Deg);
     const float want = steering * lock;
     const float turn = steerSpeed * step;
     steerAngle_ = std::fabs(want - steerAngle_) <= turn ? want : steerAngle_ + (want > steerAngle_ ? turn : -turn);

@@ -5,6 +5,7 @@
 
 #include "level/TimeController.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/det_math.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
 #include "player/CameraOrbit.h"
@@ -86,7 +87,7 @@ void VehicleControls::LateUpdate() {
     if (dt <= 0) return;
     const Vec3 f = v->GetTransform().Forward();
     if (f.x * f.x + f.z * f.z < 1e-6f) return;
-    const float heading = std::atan2(f.x, f.z) * kRad2Deg;
+    const float heading = detmath::Atan2(f.x, f.z) * kRad2Deg;
     float delta = std::fmod(heading - orbit->x, 360.0f);
     if (delta > 180.0f) delta -= 360.0f;
     if (delta < -180.0f) delta += 360.0f;
