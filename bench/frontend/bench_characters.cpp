@@ -5,17 +5,16 @@
 // threads. Set VELMORA_SCREENSHOT_DIR to keep a picture of the crowd.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "frontend/virtual_display.h"
 #include "frontend/window.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/content_library.h"
 #include "platform/engine/engine.h"
 #include "platform/scenes/scene_manager.h"
+#include "windowed_run.h"
 
 namespace {
 
@@ -64,28 +63,6 @@ struct Crowd {
     }
 };
 
-struct Session {
-    std::unique_ptr<frontend::VirtualDisplay> display;
-    std::unique_ptr<frontend::Window> window;
-    std::string error;
-};
-
-Session& Shared() {
-    static Session s = [] {
-        Session out;
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        out.display = frontend::VirtualDisplay::Start(1280, 720, &out.error);
-        if (!out.display) return out;
-        frontend::WindowOptions options;
-        options.vsync = false;
-        options.resizable = false;
-        out.window = frontend::Window::Open(options, &out.error);
-        return out;
-    }();
-    return s;
-}
-
 void BM_BaselineHeadlessCrowd300(benchmark::State& state) {
     log::GetSettings().echo = false;
     Crowd crowd;
@@ -93,41 +70,26 @@ void BM_BaselineHeadlessCrowd300(benchmark::State& state) {
         state.SkipWithError("the crowd scene did not load");
         return;
     }
-    for (int i = 0; i < 60; ++i) crowd.world.Frame(1.0f / 60.0f);
-    for (auto _ : state) {
-        crowd.world.Input().BeginFrame();
-        crowd.world.Frame(1.0f / 60.0f);
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    bench::Warm(crowd.world, 60);
+    for (auto _ : state) bench::HeadlessFrame(crowd.world);
+    bench::CountFrames(state);
 }
 BENCHMARK(BM_BaselineHeadlessCrowd300)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_WindowedCrowd300At1280x720(benchmark::State& state) {
     log::GetSettings().echo = false;
-    Session& s = Shared();
-    if (!s.window) {
-        state.SkipWithError(("no window: " + s.error).c_str());
-        return;
-    }
+    frontend::Window* window = bench::SharedWindow(state);
+    if (!window) return;
     Crowd crowd;
     if (!crowd.ok) {
         state.SkipWithError("the crowd scene did not load");
         return;
     }
-    for (int i = 0; i < 10; ++i) { // the first frames read the models and build their buffers
-        s.window->PumpEvents(crowd.world.Input());
-        crowd.world.Frame(1.0f / 60.0f);
-        s.window->Render(crowd.world);
-    }
-    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR"))
-        s.window->SaveScreenshot(std::string(dir) + "/characters_crowd.png");
-    for (auto _ : state) {
-        s.window->PumpEvents(crowd.world.Input());
-        crowd.world.Frame(1.0f / 60.0f);
-        s.window->Render(crowd.world);
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws"] = s.window->Stats().drawCalls;
+    // The first frames read the models and build their buffers.
+    for (int i = 0; i < 10; ++i) bench::WindowedFrame(*window, crowd.world);
+    bench::KeepPicture(*window, "characters_crowd.png");
+    for (auto _ : state) bench::WindowedFrame(*window, crowd.world);
+    bench::CountFrames(state, window);
 }
 BENCHMARK(BM_WindowedCrowd300At1280x720)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(2.0);
 

@@ -7,11 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
-#include <string>
 
-#include "frontend/virtual_display.h"
 #include "frontend/window.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -26,6 +22,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_system.h"
+#include "windowed_run.h"
 
 namespace {
 
@@ -207,90 +204,41 @@ struct Street {
     }
 };
 
-struct Session {
-    std::unique_ptr<frontend::VirtualDisplay> display;
-    std::unique_ptr<frontend::Window> window;
-    std::string error;
-};
-
-// One display and one window for the whole run.
-Session& Shared() {
-    static Session s = [] {
-        Session out;
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        out.display = frontend::VirtualDisplay::Start(1280, 720, &out.error);
-        if (!out.display) return out;
-        frontend::WindowOptions options;
-        options.vsync = false;
-        options.resizable = false;
-        out.window = frontend::Window::Open(options, &out.error);
-        return out;
-    }();
-    return s;
-}
-
-void Warm(World& world, int frames) {
-    for (int i = 0; i < frames; ++i) world.Frame(1.0f / 60.0f);
-}
-
 void BM_BaselineHeadlessFrame(benchmark::State& state) {
     log::GetSettings().echo = false;
     Street street;
-    Warm(street.world, 120); // particles reach their steady count
-    for (auto _ : state) {
-        street.world.Input().BeginFrame();
-        street.world.Frame(1.0f / 60.0f);
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    bench::Warm(street.world, 120); // particles reach their steady count
+    for (auto _ : state) bench::HeadlessFrame(street.world);
+    bench::CountFrames(state);
 }
 BENCHMARK(BM_BaselineHeadlessFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // state.range(0): 1 draws at the low graphics quality (render scale, fewer lights, a
 // particle budget, no fog), 0 at the high one.
 void BM_WindowedFrame1280x720(benchmark::State& state) {
-    Session& s = Shared();
-    if (!s.window) {
-        state.SkipWithError(("no window: " + s.error).c_str());
-        return;
-    }
+    frontend::Window* window = bench::SharedWindow(state);
+    if (!window) return;
     Street street;
     RenderQuality quality = state.range(0) ? RenderQuality::Low() : RenderQuality::High();
     street.world.SetService<RenderQuality>(&quality);
-    Warm(street.world, 120);
-    for (int i = 0; i < 5; ++i) { // the first frames build caches
-        s.window->PumpEvents(street.world.Input());
-        street.world.Frame(1.0f / 60.0f);
-        s.window->Render(street.world);
-    }
-    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR"))
-        s.window->SaveScreenshot(std::string(dir) + (state.range(0) ? "/benchmark_scene_low.png" : "/benchmark_scene.png"));
-    for (auto _ : state) {
-        s.window->PumpEvents(street.world.Input());
-        street.world.Frame(1.0f / 60.0f);
-        s.window->Render(street.world);
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws"] = s.window->Stats().drawCalls;
+    bench::Warm(street.world, 120);
+    for (int i = 0; i < 5; ++i) bench::WindowedFrame(*window, street.world); // the first frames build caches
+    bench::KeepPicture(*window, state.range(0) ? "benchmark_scene_low.png" : "benchmark_scene.png");
+    for (auto _ : state) bench::WindowedFrame(*window, street.world);
+    bench::CountFrames(state, window);
 }
 BENCHMARK(BM_WindowedFrame1280x720)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(2.0);
 
 // The fixed cost of a windowed frame: pump, one cleared camera, the interface pass, present.
 void BM_WindowedEmptyScene(benchmark::State& state) {
-    Session& s = Shared();
-    if (!s.window) {
-        state.SkipWithError(("no window: " + s.error).c_str());
-        return;
-    }
+    frontend::Window* window = bench::SharedWindow(state);
+    if (!window) return;
     World world;
     RenderSystem render;
     render.Install(world);
     world.CreateObject("Main Camera").AddComponent<Camera>();
-    for (auto _ : state) {
-        s.window->PumpEvents(world.Input());
-        world.Frame(1.0f / 60.0f);
-        s.window->Render(world);
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    for (auto _ : state) bench::WindowedFrame(*window, world);
+    bench::CountFrames(state);
 }
 BENCHMARK(BM_WindowedEmptyScene)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 

@@ -9,17 +9,10 @@
 // stretched interface.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "frontend/image_io.h"
-#include "frontend/virtual_display.h"
-#include "frontend/window.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/engine/desktop_controls.h"
@@ -33,6 +26,7 @@
 #include "platform/testing/scenario_runner.h"
 #include "platform/ui/rect_transform.h"
 #include "support/log_capture.h"
+#include "support/window_test.h"
 
 namespace {
 
@@ -40,109 +34,18 @@ namespace fs = std::filesystem;
 using platform::Key;
 using platform::Vec2;
 
-const char* XKeyName(Key k) {
-    switch (k) {
-    case Key::Escape: return "Escape";
-    case Key::Return: return "Return";
-    case Key::Up: return "Up";
-    case Key::Down: return "Down";
-    case Key::Left: return "Left";
-    case Key::Right: return "Right";
-    case Key::Tab: return "Tab";
-    default: return nullptr;
-    }
-}
-
-class DesktopKeysE2E : public ::testing::Test {
+class DesktopKeysE2E : public testing_support::WindowTest {
 protected:
-    void SetUp() override {
-        if (!frontend::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override { Close(); platform::ResetStatics(); }
-
-    void StartDisplay(int w, int h) {
-        std::string error;
-        display_ = frontend::VirtualDisplay::Start(w, h, &error);
-        ASSERT_TRUE(display_) << error;
-    }
-    void OpenGame(platform::Store& store, int w = 1280, int h = 720) {
-        engine_.reset();
-        window_.reset();
-        world_ = std::make_unique<platform::World>();
-        std::string error;
-        frontend::WindowOptions options;
-        options.vsync = false;
-        options.width = w;
-        options.height = h;
-        window_ = frontend::Window::Open(options, &error);
-        ASSERT_TRUE(window_) << error;
-        engine_ = std::make_unique<platform::Engine>(*world_, platform::EngineOptions{.assetsRoot = VELMORA_TEST_ASSETS,
-                                                                                      .store = &store});
-    }
-    void Close() {
-        engine_.reset();
-        window_.reset();
-        world_.reset();
-    }
-    bool Frame() {
-        if (!window_->PumpEvents(world_->Input())) return false;
-        world_->Frame(1.0f / 60.0f);
-        window_->Render(*world_);
-        return true;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(Frame());
-    }
-    template <class F>
-    bool FramesUntil(F done, int frames = 240) {
-        for (int i = 0; i < frames && !done(); ++i)
-            if (!Frame()) return done();
-        return done();
-    }
-    // A key typed through the display server when the key tool is there, else the window's queue.
-    void Type(Key k) {
-        const uint64_t id = window_->NativeId();
-        const char* name = XKeyName(k);
-        if (name && id != 0 && std::system("command -v xdotool >/dev/null 2>&1") == 0) {
-            const std::string cmd = "xdotool key --window " + std::to_string(id) + " " + name;
-            if (std::system(cmd.c_str()) == 0) return;
-        }
-        window_->PushKey(k);
-    }
     // Types a key and runs frames until `done`.
     template <class F>
     bool TypeUntil(Key k, F done) {
         Type(k);
         return FramesUntil(done, 120);
     }
-    bool Active(const char* path) {
-        platform::GameObject* o = world_->Find(path);
-        return o && o->ActiveInHierarchy();
-    }
-    void Shot(const char* docsName) {
-        if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(window_->SaveScreenshot(std::string(dir) + "/" + docsName));
-        }
-    }
-    fs::path FreshFolder(const char* name) {
-        // One folder per test process: engineers and CI jobs sharing a machine share its temp folder.
-        const fs::path dir = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        return dir;
-    }
-
-    std::unique_ptr<frontend::VirtualDisplay> display_;
-    std::unique_ptr<platform::World> world_;
-    std::unique_ptr<frontend::Window> window_;
-    std::unique_ptr<platform::Engine> engine_;
 };
 
 TEST_F(DesktopKeysE2E, EscapePausesAndResumesALevel) {
     testing_support::LogCapture log;
-    StartDisplay(1280, 720);
     platform::Store store = platform::Store::OpenInMemory();
     OpenGame(store);
     ASSERT_TRUE(engine_->Scenes().LoadSceneNow("level1"));
@@ -160,7 +63,6 @@ TEST_F(DesktopKeysE2E, EscapePausesAndResumesALevel) {
 
 TEST_F(DesktopKeysE2E, EscapeInTheMenuAsksAndNoCloses) {
     testing_support::LogCapture log;
-    StartDisplay(1280, 720);
     platform::Store store = platform::Store::OpenInMemory();
     OpenGame(store);
     ASSERT_TRUE(engine_->Scenes().LoadSceneNow(0));
@@ -168,7 +70,7 @@ TEST_F(DesktopKeysE2E, EscapeInTheMenuAsksAndNoCloses) {
     platform::ExitDialog& dialog = engine_->Services().exitDialog;
     ASSERT_TRUE(TypeUntil(Key::Escape, [&] { return dialog.Visible(); })) << "Escape opened no exit confirmation";
     Frames(2);
-    Shot("exit_dialog_keys.png");
+    DocsShot("exit_dialog_keys.png");
     // No, clicked where it is drawn.
     Vec2 no;
     ASSERT_TRUE(window_->DialogButton(platform::ExitDialog::kNo, no));
@@ -184,7 +86,6 @@ TEST_F(DesktopKeysE2E, EscapeInTheMenuAsksAndNoCloses) {
 
 TEST_F(DesktopKeysE2E, ReturnOnTheMenuStartsPlay) {
     testing_support::LogCapture log;
-    StartDisplay(1280, 720);
     platform::Store store = platform::Store::OpenInMemory();
     OpenGame(store);
     ASSERT_TRUE(engine_->Scenes().LoadSceneNow(0));
@@ -195,7 +96,6 @@ TEST_F(DesktopKeysE2E, ReturnOnTheMenuStartsPlay) {
 
 TEST_F(DesktopKeysE2E, ArrowsMoveTheFocusRingAndReturnPressesIt) {
     testing_support::LogCapture log;
-    StartDisplay(1280, 720);
     platform::Store store = platform::Store::OpenInMemory();
     OpenGame(store);
     ASSERT_TRUE(engine_->Scenes().LoadSceneNow(0));
@@ -206,11 +106,8 @@ TEST_F(DesktopKeysE2E, ArrowsMoveTheFocusRingAndReturnPressesIt) {
     ASSERT_TRUE(TypeUntil(Key::Down, [&] { return desk.FocusRect(second) && second.y < first.y; })) << "the focus did not move down";
     Frames(2);
     // The ring is drawn: the picture around the focused button has the ring's yellow.
-    const std::string path = (fs::temp_directory_path() / ("velmora_focus_" + std::to_string(getpid()) + ".png")).string();
-    ASSERT_TRUE(window_->SaveScreenshot(path));
-    Shot("focus_ring.png");
-    frontend::Image img;
-    ASSERT_TRUE(frontend::LoadImage(path, img));
+    const frontend::Image img = Shot("focus_ring.png");
+    ASSERT_GT(img.width, 0);
     int ring = 0;
     const int y = img.height - 1 - int(second.y + second.h * 0.5f);
     for (int x = int(second.x) - 12; x < int(second.x) + 4; ++x) {
@@ -229,7 +126,6 @@ TEST_F(DesktopKeysE2E, ArrowsMoveTheFocusRingAndReturnPressesIt) {
 
 TEST_F(DesktopKeysE2E, ASettingsChangeSurvivesARestart) {
     testing_support::LogCapture log;
-    StartDisplay(1280, 720);
     const fs::path dir = FreshFolder("velmora_settings_e2e");
     const std::string file = (dir / "store.sqlite").string();
     {
@@ -251,11 +147,11 @@ TEST_F(DesktopKeysE2E, ASettingsChangeSurvivesARestart) {
         ASSERT_TRUE(TypeUntil(Key::Left, [&] { return std::lround(settings.Values().musicVolume * 100) == 70; }));
         ASSERT_TRUE(TypeUntil(Key::Left, [&] { return std::lround(settings.Values().musicVolume * 100) == 60; }));
         Frames(2);
-        Shot("settings_screen.png");
+        DocsShot("settings_screen.png");
         EXPECT_NEAR(engine_->Audio().MusicVolume(), 0.6f, 1e-4f) << "the mixer did not get the new volume";
         EXPECT_TRUE(TypeUntil(Key::Escape, [&] { return !settings.IsOpen(); })) << "Escape did not close the screen";
         EXPECT_FALSE(engine_->Services().exitDialog.Visible()) << "the Escape that closed the screen also went to the menu";
-        Close();
+        CloseGame();
         store.Close();
     }
     platform::Store store = platform::Store::Open(file);
@@ -263,7 +159,7 @@ TEST_F(DesktopKeysE2E, ASettingsChangeSurvivesARestart) {
     OpenGame(store);
     EXPECT_NEAR(engine_->Settings().Values().musicVolume, 0.6f, 1e-4f);
     EXPECT_NEAR(engine_->Audio().MusicVolume(), 0.6f, 1e-4f);
-    Close();
+    CloseGame();
     store.Close();
 }
 
@@ -307,7 +203,7 @@ TEST_F(DesktopKeysE2E, ResizeMinimiseAndRestoreOnSmallAndLargeDisplays) {
         window_->SetFullScreen(false);
         Frames(3);
         EXPECT_NEAR(ratio(), expected, expected * 0.02f);
-        Close();
+        CloseGame();
         store.Close();
         display_.reset();
     }

@@ -6,183 +6,51 @@
 // leave its store closed cleanly (no write-ahead log left beside the file).
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fstream>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "frontend/image_io.h"
-#include "frontend/virtual_display.h"
-#include "frontend/window.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/reflect/type_registry.h"
-#include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/platform_services.h"
 #include "platform/store/store.h"
 #include "platform/testing/scenario_runner.h"
 #include "platform/ui/rect_transform.h"
+#include "support/game_process.h"
 #include "support/log_capture.h"
-
-extern char** environ;
+#include "support/window_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Vec2;
 using platform::Vec3;
-
-struct Rgb {
-    int r, g, b;
-};
-
-fs::path FreshFolder(const char* name) {
-    // One folder per process: several checkouts may run this test on one machine at once.
-    const fs::path dir = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using testing_support::GameProcess;
+using testing_support::Rgb;
 
 // A closed store is one file: a write-ahead log beside it means it was not closed.
 bool ClosedCleanly(const fs::path& store) {
     return fs::exists(store) && !fs::exists(store.string() + "-wal") && !fs::exists(store.string() + "-shm");
 }
 
-// A left click at a pixel (origin bottom-left) through the display server when the pointer
-// tool is there, else through the window's own event queue.
-std::string ClickAt(frontend::Window& window, Vec2 pixel) {
-    const frontend::SurfaceSize s = window.Size();
-    const int x = int(pixel.x / s.ScaleX()), y = int((float(s.drawableHeight) - pixel.y) / s.ScaleY());
-    const uint64_t id = window.NativeId();
-    const char* route = std::getenv("VELMORA_E2E_CLICKS"); // "queue" forces the fallback
-    const bool viaServer = !route || std::string(route) != "queue";
-    if (viaServer && id != 0 && std::system("command -v xdotool >/dev/null 2>&1") == 0) {
-        const std::string cmd = "xdotool mousemove --window " + std::to_string(id) + " " + std::to_string(x) + " " +
-                                std::to_string(y) + " click 1";
-        if (std::system(cmd.c_str()) == 0) return "display server";
-    }
-    window.PushClick(pixel);
-    return "window event queue";
-}
-
-class MenuWalkE2E : public ::testing::Test {
+class MenuWalkE2E : public testing_support::WindowTest {
 protected:
-    void SetUp() override {
-        if (!frontend::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string error;
-        display_ = frontend::VirtualDisplay::Start(1280, 720, &error);
-        ASSERT_TRUE(display_) << error;
-    }
-    void TearDown() override {
-        engine_.reset();
-        window_.reset();
-        display_.reset();
-        platform::ResetStatics();
-    }
-
-    // A run of the game: a fresh world, the window and the engine on `store`.
-    void OpenGame(platform::Store& store) {
-        engine_.reset();
-        window_.reset();
-        world_ = std::make_unique<platform::World>();
-        std::string error;
-        frontend::WindowOptions options;
-        options.vsync = false;
-        window_ = frontend::Window::Open(options, &error);
-        ASSERT_TRUE(window_) << error;
-        engine_ = std::make_unique<platform::Engine>(*world_, platform::EngineOptions{.assetsRoot = VELMORA_TEST_ASSETS,
-                                                                                      .store = &store});
-    }
-
-    /// One frame of the game's loop; false once the window says the run is over.
-    bool Frame() {
-        if (!window_->PumpEvents(world_->Input())) return false;
-        world_->Frame(1.0f / 60.0f);
-        window_->Render(*world_);
-        return true;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(Frame());
-    }
-    // Runs frames until `done` holds, at most `frames` of them; false if it never did.
-    template <class F>
-    bool FramesUntil(F done, int frames = 240) {
-        for (int i = 0; i < frames && !done(); ++i)
-            if (!Frame()) return done();
-        return done();
-    }
     bool InScene(int index) { return engine_->Scenes().CurrentIndex() == index; }
 
-    // The object at a path from a top-level object, active or not.
-    platform::GameObject* Lookup(const std::string& path) {
-        const size_t slash = path.find('/');
-        const std::string root = path.substr(0, slash);
-        platform::GameObject* found = nullptr;
-        world_->ForEachObject([&](platform::GameObject& o) {
-            if (found || o.GetTransform().Parent() || o.Name() != root) return;
-            if (slash == std::string::npos) {
-                found = &o;
-            } else if (platform::Transform* t = o.GetTransform().Find(path.substr(slash + 1))) {
-                found = &t->Owner();
-            }
-        });
-        return found;
-    }
-    // Whether the object is there and active in the hierarchy (false, and a failure, if missing).
-    bool Active(const char* path) {
-        platform::GameObject* o = Lookup(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o && o->ActiveInHierarchy();
-    }
     Vec3 PositionOf(const char* path) {
         platform::GameObject* o = world_->Find(path);
         EXPECT_NE(o, nullptr) << path;
         return o ? o->GetTransform().Position() : Vec3{};
-    }
-    // Clicks an object where the player sees it: an interface element at its centre, an
-    // in-world button where the main camera shows it.
-    void Click(const char* path) {
-        platform::GameObject* o = world_->Find(path);
-        ASSERT_NE(o, nullptr) << path;
-        Vec2 at;
-        std::string why;
-        ASSERT_TRUE(platform::TapPoint(*world_, *o, at, why)) << path << ": " << why;
-        route_ = ClickAt(*window_, at);
-    }
-    Vec2 PixelOfWorld(Vec3 p) {
-        platform::Camera* cam = platform::Camera::Main(*world_);
-        EXPECT_NE(cam, nullptr);
-        const Vec3 s = cam ? cam->WorldToScreenPoint(p) : Vec3{};
-        return {s.x, s.y};
-    }
-
-    frontend::Image Shot(const char* docsName) {
-        const std::string path = (fs::temp_directory_path() / "velmora_menu_walk.png").string();
-        EXPECT_TRUE(window_->SaveScreenshot(path));
-        frontend::Image img;
-        std::string error;
-        EXPECT_TRUE(frontend::LoadImage(path, img, &error)) << error;
-        if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/" + docsName);
-        return img;
-    }
-    static Rgb PixelOf(const frontend::Image& img, Vec2 bottomLeft) {
-        uint8_t p[4] = {};
-        img.Pixel(int(bottomLeft.x), img.height - 1 - int(bottomLeft.y), p);
-        return {p[0], p[1], p[2]};
     }
     // A point of an interface element at fractions of its rectangle (from its bottom-left).
     Vec2 PixelOfElement(const char* path, float fx, float fy) {
@@ -210,12 +78,6 @@ protected:
         for (size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i) out += "\n  " + all[i].text;
         return out;
     }
-
-    std::unique_ptr<frontend::VirtualDisplay> display_;
-    std::unique_ptr<platform::World> world_ = std::make_unique<platform::World>();
-    std::unique_ptr<frontend::Window> window_;
-    std::unique_ptr<platform::Engine> engine_;
-    std::string route_;
 };
 
 TEST_F(MenuWalkE2E, FromTheMenuToALevelAndBackWithProgressKept) {
@@ -231,8 +93,8 @@ TEST_F(MenuWalkE2E, FromTheMenuToALevelAndBackWithProgressKept) {
     ASSERT_TRUE(FramesUntil([&] { return services.ads.Banner().loaded; })) << "the menu's banner never loaded";
     Frame();
     const Vec3 play = PositionOf("Buttons/PlayButton");
-    const Vec2 plate = PixelOfWorld({play.x - 2.0f, play.y + 0.4f, play.z}); // beside the label
-    const Vec2 title = PixelOfWorld(PositionOf("Title/Name"));
+    const Vec2 plate = OnScreen({play.x - 2.0f, play.y + 0.4f, play.z}); // beside the label
+    const Vec2 title = OnScreen(PositionOf("Title/Name"));
     {
         const frontend::Image menu = Shot("main_menu.png");
         const Rgb p = PixelOf(menu, plate);
@@ -263,17 +125,16 @@ TEST_F(MenuWalkE2E, FromTheMenuToALevelAndBackWithProgressKept) {
         return b && b->GetComponent<platform::SpriteRenderer>()->color.r < 0.6f;
     })) << "clicked through the " << route_;
     {
-        const Rgb p = PixelOf(Shot("main_menu_pressed.png"), plate);
+        const Rgb p = PixelOf(Shot(), plate);
         EXPECT_LT(p.r, 160) << "the pressed play button is not grey";
     }
-    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) fs::remove(fs::path(dir) / "main_menu_pressed.png");
     ASSERT_TRUE(FramesUntil([&] { return InScene(1); }, 60)) << "play never led to the selection scene";
     Frames(3);
 
     // ---- the selection scene: the free ride, then a locked one ----
     {
         const frontend::Image sel = Shot("selection.png");
-        const Rgb truck = PixelOf(sel, PixelOfWorld(PositionOf("Showroom/Pickup/Model/Body")));
+        const Rgb truck = PixelOf(sel, OnScreen(PositionOf("Showroom/Pickup/Model/Body")));
         EXPECT_GT(truck.r, 140) << "no yellow pickup on show: " << truck.r << "," << truck.g << "," << truck.b;
         EXPECT_GT(truck.g, 100);
         EXPECT_LT(truck.b, 90);
@@ -285,7 +146,7 @@ TEST_F(MenuWalkE2E, FromTheMenuToALevelAndBackWithProgressKept) {
     Frame();
     {
         const Vec3 marker = PositionOf("Showroom/LockMarker");
-        const Rgb red = PixelOf(Shot("selection_locked.png"), PixelOfWorld(marker + Vec3{-1.2f, 0.25f, 0}));
+        const Rgb red = PixelOf(Shot("selection_locked.png"), OnScreen(marker + Vec3{-1.2f, 0.25f, 0}));
         EXPECT_GT(red.r, 120) << "the lock marker is not on screen";
         EXPECT_LT(red.g, 60);
     }
@@ -327,7 +188,7 @@ TEST_F(MenuWalkE2E, FromTheMenuToALevelAndBackWithProgressKept) {
     Frame();
     Vec2 close;
     ASSERT_TRUE(window_->DialogButton("Close", close));
-    route_ = ClickAt(*window_, close);
+    route_ = ClickAt(close);
     ASSERT_TRUE(FramesUntil([&] { return !services.ads.Interstitial().showing; })) << "clicked through the " << route_;
     ASSERT_TRUE(Active("Canvas/PausedDialog"));
     Frames(2);
@@ -368,72 +229,13 @@ TEST_F(MenuWalkE2E, FromTheMenuToALevelAndBackWithProgressKept) {
     Frames(3);
     EXPECT_FALSE(Active("Canvas/LevelList/Grid/Level2/Lock"));
     EXPECT_TRUE(Active("Canvas/LevelList/Grid/Level3/Lock"));
-    const Rgb second = PixelOf(Shot("velmora_menu_walk_next_run.png"),
-                               PixelOfElement("Canvas/LevelList/Grid/Level2", 0.1f, 0.9f));
-    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR"))
-        fs::remove(fs::path(dir) / "velmora_menu_walk_next_run.png");
+    const Rgb second = PixelOf(Shot(), PixelOfElement("Canvas/LevelList/Grid/Level2", 0.1f, 0.9f));
     EXPECT_GT(second.r, 180) << "level 2 does not look open in the next run";
     engine_.reset();
     again.Close();
-    platform::log::GetSettings().frameLines = true;
 }
 
 // ---- the executable ----
-
-// The velmora executable, its stdout and stderr on one pipe.
-class GameProcess {
-public:
-    explicit GameProcess(const std::vector<std::string>& args) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<char*> argv;
-        std::vector<std::string> all = {VELMORA_EXE};
-        all.insert(all.end(), args.begin(), args.end());
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, VELMORA_EXE, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out_ = fdopen(fds[0], "r");
-    }
-    ~GameProcess() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            Wait();
-        }
-        if (out_) std::fclose(out_);
-    }
-    bool Started() const { return pid_ > 0 && out_; }
-    pid_t Pid() const { return pid_; }
-
-    /// Reads the output until a line containing `needle`; false at the end of the output.
-    bool WaitForLine(const std::string& needle) {
-        char line[4096];
-        while (out_ && std::fgets(line, sizeof line, out_))
-            if (std::string(line).find(needle) != std::string::npos) return true;
-        return false;
-    }
-    /// Reads the rest of the output (so the game never blocks writing it), then reaps it.
-    int Wait() {
-        char buf[4096];
-        while (out_ && std::fread(buf, 1, sizeof buf, out_) > 0) {
-        }
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        reaped_ = true;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
-    bool reaped_ = false;
-};
 
 // Where an in-world object of a scene appears on the game's 1280 x 720 screen.
 Vec2 ScreenPointIn(const char* scene, const char* path) {
@@ -461,7 +263,7 @@ TEST_F(MenuWalkE2E, TheGameQuitFromItsMenuClosesItsStore) {
         return std::system(cmd.c_str()) == 0;
     };
 
-    GameProcess game({"--scene", "selection", "--store", storePath.string(), "--quiet-frame-log"});
+    GameProcess game(VELMORA_EXE, {"--scene", "selection", "--store", storePath.string(), "--quiet-frame-log"});
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForLine("Scenes: entered 'selection'"));
     ASSERT_TRUE(game.WaitForLine("audio:")) << "the game's window never came up";
@@ -511,7 +313,7 @@ TEST_F(MenuWalkE2E, TheGameEndedBySignalClosesItsStore) {
         const fs::path storePath = dir / ("store" + std::to_string(i) + ".sqlite");
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--scene", "selection", "--store", storePath.string()});
-        GameProcess game(args);
+        GameProcess game(VELMORA_EXE, args);
         ASSERT_TRUE(game.Started()) << c.how;
         if (c.atOnce) ASSERT_TRUE(CatchesSignal(game.Pid(), c.signal)) << c.how << ": no handler during start-up";
         else ASSERT_TRUE(game.WaitForLine("update")) << c.how << ": the vehicle screen never ran a frame";

@@ -3,48 +3,29 @@
 // and a click on PICK, then on FIRE, leaves a projectile in the scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "frontend/image_io.h"
-#include "frontend/virtual_display.h"
-#include "frontend/window.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#include "platform/engine/engine.h"
 #include "platform/reflect/type_registry.h"
-#include "platform/render/camera.h"
 #include "platform/scenes/scene_manager.h"
-#include "platform/store/store.h"
-#include "platform/testing/scenario_runner.h"
 #include "support/log_capture.h"
+#include "support/window_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::Vec2;
 using platform::Vec3;
 
-bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
-
-class PlayerE2E : public ::testing::Test {
+class PlayerE2E : public testing_support::WindowTest {
 protected:
     void SetUp() override {
-        if (!frontend::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string error;
-        display_ = frontend::VirtualDisplay::Start(1280, 720, &error);
-        ASSERT_TRUE(display_) << error;
-        frontend::WindowOptions options;
-        options.vsync = false;
-        window_ = frontend::Window::Open(options, &error);
-        ASSERT_TRUE(window_) << error;
-        store_ = std::make_unique<platform::Store>(platform::Store::OpenInMemory());
-        engine_ = std::make_unique<platform::Engine>(world_, platform::EngineOptions{.assetsRoot = VELMORA_TEST_ASSETS,
-                                                                                     .store = store_.get()});
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        OpenGame();
+        if (HasFatalFailure()) return;
         platform::log::GetSettings().frameLines = false;
         // Level 2 opens straight on its briefing (level 1 has story panels first); its skip and
         // play buttons hand over to play, which shows the player.
@@ -54,61 +35,6 @@ protected:
         Frames(45);
         Click("Canvas/MissionBriefing/Play");
         Frames(30);
-    }
-    void TearDown() override {
-        platform::log::GetSettings().frameLines = true;
-        engine_.reset();
-        window_.reset();
-        display_.reset();
-        platform::ResetStatics();
-    }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ASSERT_TRUE(window_->PumpEvents(world_.Input()));
-            if (fallbackW_) world_.Input().PressKey(platform::Key::W);
-            world_.Frame(1.0f / 60.0f);
-            window_->Render(world_);
-        }
-    }
-    std::string WindowId() const { return std::to_string(window_->NativeId()); }
-    // A key held or let go through the display server (pointer over the window gives it the
-    // keyboard); without the tool, straight into the frame's input.
-    void HoldW(bool down) {
-        if (HaveXdotool() && window_->NativeId() != 0) {
-            const std::string cmd = "xdotool mousemove --window " + WindowId() + " 640 200 " + (down ? "keydown" : "keyup") + " w";
-            if (std::system(cmd.c_str()) == 0) return;
-        }
-        fallbackW_ = down;
-        if (!down) world_.Input().ReleaseKey(platform::Key::W);
-    }
-    void Click(const char* path) {
-        platform::GameObject* o = world_.Find(path);
-        ASSERT_NE(o, nullptr) << path;
-        Vec2 at;
-        std::string why;
-        ASSERT_TRUE(platform::TapPoint(world_, *o, at, why)) << path << ": " << why;
-        const frontend::SurfaceSize s = window_->Size();
-        const int x = int(at.x / s.ScaleX()), y = int((float(s.drawableHeight) - at.y) / s.ScaleY());
-        if (HaveXdotool() && window_->NativeId() != 0) {
-            const std::string cmd = "xdotool mousemove --window " + WindowId() + " " + std::to_string(x) + " " +
-                                    std::to_string(y) + " click 1";
-            if (std::system(cmd.c_str()) == 0) return;
-        }
-        window_->PushClick(at);
-    }
-    frontend::Image Shot(const char* name) {
-        const std::string path = (fs::temp_directory_path() / name).string();
-        EXPECT_TRUE(window_->SaveScreenshot(path));
-        frontend::Image img;
-        std::string error;
-        EXPECT_TRUE(frontend::LoadImage(path, img, &error)) << error;
-        if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/" + name);
-        return img;
-    }
-    Vec2 OnScreen(Vec3 p) {
-        const Vec3 s = platform::Camera::Main(world_)->WorldToScreenPoint(p);
-        return {s.x, s.y};
     }
     // How far a small patch around a point differs between two pictures (0..255 a channel).
     static int PatchChange(const frontend::Image& a, const frontend::Image& b, Vec2 at) {
@@ -125,27 +51,21 @@ protected:
         return most;
     }
 
-    std::unique_ptr<frontend::VirtualDisplay> display_;
     testing_support::LogCapture log_;
-    platform::World world_;
-    std::unique_ptr<frontend::Window> window_;
-    std::unique_ptr<platform::Store> store_;
-    std::unique_ptr<platform::Engine> engine_;
-    bool fallbackW_ = false;
 };
 
 TEST_F(PlayerE2E, HoldingWRunsThePlayerAwayAndTheCameraFollows) {
-    platform::GameObject* player = world_.Find("Pakistan");
+    platform::GameObject* player = world_->Find("Pakistan");
     ASSERT_TRUE(player);
     // The camera held still for the first second, so the player's own pixels show the run.
-    platform::Component* orbit = world_.Find("Main Camera")->GetComponent(*platform::FindComponentType("CameraOrbit"));
+    platform::Component* orbit = world_->Find("Main Camera")->GetComponent(*platform::FindComponentType("CameraOrbit"));
     ASSERT_TRUE(orbit);
     orbit->SetEnabled(false);
     const Vec3 from = player->GetTransform().Position() + Vec3{0, 1.0f, 0}; // the hips: solid body (at knee height a drawn body has a gap between its legs)
     const frontend::Image before = Shot("player_before_walk.png");
-    HoldW(true);
+    Hold(platform::Key::W, true);
     Frames(60);
-    HoldW(false);
+    Hold(platform::Key::W, false);
     Frames(2);
     const Vec3 to = player->GetTransform().Position() + Vec3{0, 1.0f, 0};
     EXPECT_GT(to.z - from.z, 3.0f) << "W held for a second runs the player forward";
@@ -166,34 +86,34 @@ TEST_F(PlayerE2E, HoldingWRunsThePlayerAwayAndTheCameraFollows) {
 TEST_F(PlayerE2E, PickThenFireLeavesAProjectileInTheScene) {
     Click("Canvas/FightControls/PickButton");
     Frames(3);
-    ASSERT_TRUE(world_.Find("Canvas/ShootButton")) << "the shooting controls come up with the rifle";
+    ASSERT_TRUE(world_->Find("Canvas/ShootButton")) << "the shooting controls come up with the rifle";
     Frames(100); // the draw: 1.5 s until the rifle is ready
     Click("Canvas/ShootButton");
     bool seen = false;
     for (int i = 0; i < 10 && !seen; ++i) {
         Frames(1);
-        seen = world_.Find("PlayerBullet(Clone)") != nullptr;
+        seen = world_->Find("PlayerBullet(Clone)") != nullptr;
     }
     EXPECT_TRUE(seen) << "FIRE leaves a projectile copy";
     Shot("player_fire.png");
 }
 
 TEST_F(PlayerE2E, DragsOrbitTheCameraAndTheWheelZooms) {
-    if (!HaveXdotool() || window_->NativeId() == 0) GTEST_SKIP() << "xdotool is not installed: no drag through the display server";
-    platform::Component* orbit = world_.Find("Main Camera")->GetComponent(*platform::FindComponentType("CameraOrbit"));
+    if (!ThroughServer()) GTEST_SKIP() << "xdotool is not installed: no drag through the display server";
+    platform::Component* orbit = world_->Find("Main Camera")->GetComponent(*platform::FindComponentType("CameraOrbit"));
     ASSERT_TRUE(orbit);
     const platform::FieldInfo* yaw = platform::FindField(orbit->Type(), "x");
     const platform::FieldInfo* radius = platform::FindField(orbit->Type(), "distance");
     const float yaw0 = yaw->Ref<float>(*orbit), radius0 = radius->Ref<float>(*orbit);
     // A drag over the far end of the street, away from every control (and from the level's
     // in-world dialog buttons, which a press in the scene would work).
-    std::string cmd = "xdotool mousemove --window " + WindowId() + " 500 150";
+    std::string cmd = "xdotool mousemove --window " + std::to_string(window_->NativeId()) + " 500 150";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     Frames(2); // the move to the start is not part of the drag
     ASSERT_EQ(std::system("xdotool mousedown 1"), 0);
     Frames(2);
     for (int step = 1; step <= 6; ++step) {
-        cmd = "xdotool mousemove --window " + WindowId() + " " + std::to_string(500 + step * 20) + " 150";
+        cmd = "xdotool mousemove --window " + std::to_string(window_->NativeId()) + " " + std::to_string(500 + step * 20) + " 150";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         Frames(2);
     }

@@ -4,81 +4,24 @@
 // final state.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "frontend/virtual_display.h"
 #include "platform/testing/run_recording.h"
+#include "support/game_process.h"
+#include "support/window_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The velmora executable with its stdout and stderr on one pipe.
-class GameProcess {
-public:
-    explicit GameProcess(const std::vector<std::string>& args) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> all = {VELMORA_EXE};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, VELMORA_EXE, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out_ = fdopen(fds[0], "r");
-    }
-    ~GameProcess() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            Wait();
-        }
-        if (out_) std::fclose(out_);
-    }
-    bool Started() const { return pid_ > 0 && out_; }
-    pid_t Pid() const { return pid_; }
-    bool WaitForLine(const std::string& needle) {
-        char line[4096];
-        while (out_ && std::fgets(line, sizeof line, out_)) {
-            text_ += line;
-            if (std::string(line).find(needle) != std::string::npos) return true;
-        }
-        return false;
-    }
-    int Wait() {
-        char line[4096];
-        while (out_ && std::fgets(line, sizeof line, out_)) text_ += line;
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        reaped_ = true;
-        return status;
-    }
-    const std::string& Text() const { return text_; }
-
-private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
-    bool reaped_ = false;
-    std::string text_;
-};
+using testing_support::GameProcess;
 
 bool Xdo(const std::string& what) {
     const std::string cmd = "xdotool search --name '^Velmora$' " + what + " >/dev/null 2>&1";
@@ -87,20 +30,16 @@ bool Xdo(const std::string& what) {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-TEST(ReplayE2E, AWindowRunPlayedThroughTheDisplayServerReplaysHeadlessToTheSameState) {
-    if (!frontend::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
+// The game runs in its own process on the fixture's display.
+using ReplayE2E = testing_support::WindowTest;
+
+TEST_F(ReplayE2E, AWindowRunPlayedThroughTheDisplayServerReplaysHeadlessToTheSameState) {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
-    auto display = frontend::VirtualDisplay::Start(1280, 720, &error);
-    ASSERT_TRUE(display) << error;
-    const fs::path dir = fs::temp_directory_path() / ("velmora_replay_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshFolder("velmora_replay_e2e");
     const std::string recording = (dir / "window.rec").string();
 
-    GameProcess game({"--scene", "level2", "--store", (dir / "store.sqlite").string(), "--record", recording,
+    GameProcess game(VELMORA_EXE, {"--scene", "level2", "--store", (dir / "store.sqlite").string(), "--record", recording,
                       "--quiet-frame-log"});
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForLine("audio:")) << "the game's window never came up:\n" << game.Text();
@@ -132,7 +71,7 @@ TEST(ReplayE2E, AWindowRunPlayedThroughTheDisplayServerReplaysHeadlessToTheSameS
 
     char hash[32];
     std::snprintf(hash, sizeof hash, "hash=%016llx", static_cast<unsigned long long>(r.checks.back().hash));
-    GameProcess replay({"replay", recording, "--quiet-frame-log"});
+    GameProcess replay(VELMORA_EXE, {"replay", recording, "--quiet-frame-log"});
     ASSERT_TRUE(replay.Started());
     const bool matched = replay.WaitForLine("replay=match frames=" + std::to_string(r.frames.size()) + " ");
     const int replayStatus = replay.Wait();

@@ -5,46 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "frontend/image_io.h"
-#include "frontend/virtual_display.h"
-#include "frontend/window.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
-#include "platform/engine/engine.h"
-#include "platform/reflect/type_registry.h"
 #include "platform/scenes/scene_manager.h"
-#include "platform/store/store.h"
-#include "platform/testing/scenario_runner.h"
 #include "support/log_capture.h"
+#include "support/window_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using platform::Vec2;
-
-bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
-
-class TransformationE2E : public ::testing::Test {
+class TransformationE2E : public testing_support::WindowTest {
 protected:
     void SetUp() override {
-        if (!frontend::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string error;
-        display_ = frontend::VirtualDisplay::Start(1280, 720, &error);
-        ASSERT_TRUE(display_) << error;
-        frontend::WindowOptions options;
-        options.vsync = false;
-        window_ = frontend::Window::Open(options, &error);
-        ASSERT_TRUE(window_) << error;
-        store_ = std::make_unique<platform::Store>(platform::Store::OpenInMemory());
-        engine_ = std::make_unique<platform::Engine>(world_, platform::EngineOptions{.assetsRoot = VELMORA_TEST_ASSETS,
-                                                                                     .store = store_.get()});
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        OpenGame();
+        if (HasFatalFailure()) return;
         platform::log::GetSettings().frameLines = false;
         ASSERT_TRUE(engine_->Scenes().LoadSceneNow("level7"));
         Frames(5);
@@ -53,57 +30,8 @@ protected:
         Click("Canvas/MissionBriefing/Play");
         Frames(60);
     }
-    void TearDown() override {
-        platform::log::GetSettings().frameLines = true;
-        engine_.reset();
-        window_.reset();
-        display_.reset();
-        platform::ResetStatics();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ASSERT_TRUE(window_->PumpEvents(world_.Input()));
-            world_.Frame(1.0f / 60.0f);
-            window_->Render(world_);
-        }
-    }
-    void Click(const char* path) {
-        platform::GameObject* o = world_.Find(path);
-        ASSERT_NE(o, nullptr) << path;
-        Vec2 at;
-        std::string why;
-        ASSERT_TRUE(platform::TapPoint(world_, *o, at, why)) << path << ": " << why;
-        const frontend::SurfaceSize s = window_->Size();
-        const int x = int(at.x / s.ScaleX()), y = int((float(s.drawableHeight) - at.y) / s.ScaleY());
-        if (HaveXdotool() && window_->NativeId() != 0) {
-            const std::string cmd = "xdotool mousemove --window " + std::to_string(window_->NativeId()) + " " +
-                                    std::to_string(x) + " " + std::to_string(y) + " click 1";
-            if (std::system(cmd.c_str()) == 0) return;
-        }
-        window_->PushClick(at);
-    }
-    frontend::Image Shot(const char* name) {
-        const std::string path = (fs::temp_directory_path() / name).string();
-        EXPECT_TRUE(window_->SaveScreenshot(path));
-        frontend::Image img;
-        std::string error;
-        EXPECT_TRUE(frontend::LoadImage(path, img, &error)) << error;
-        return img;
-    }
-    bool Active(const char* name) {
-        platform::GameObject* o = nullptr;
-        world_.ForEachObject([&](platform::GameObject& g) {
-            if (!o && !g.GetTransform().Parent() && g.Name() == name) o = &g;
-        });
-        return o && o->ActiveInHierarchy();
-    }
 
-    std::unique_ptr<frontend::VirtualDisplay> display_;
     testing_support::LogCapture log_;
-    platform::World world_;
-    std::unique_ptr<frontend::Window> window_;
-    std::unique_ptr<platform::Store> store_;
-    std::unique_ptr<platform::Engine> engine_;
 };
 
 // Half-size copies side by side.
@@ -147,19 +75,19 @@ double BoxChange(const frontend::Image& a, const frontend::Image& b, int x0, int
 
 TEST_F(TransformationE2E, TheShapeButtonsShowTheBoyTheWolfAndTheWolfBoyInTurn) {
     ASSERT_TRUE(Active("Pakistan"));
-    const frontend::Image boy = Shot("transformation_boy.png");
+    const frontend::Image boy = Shot();
 
     Click("Canvas/HealthBar/Shapes/WolfButton");
     Frames(40);
     EXPECT_TRUE(Active("Wolf"));
     EXPECT_FALSE(Active("Pakistan"));
-    const frontend::Image wolf = Shot("transformation_wolf.png");
+    const frontend::Image wolf = Shot();
 
     Click("Canvas/HealthBar/Shapes/WolfBoyButton");
     Frames(40);
     EXPECT_TRUE(Active("WolfBoy"));
     EXPECT_FALSE(Active("Wolf"));
-    const frontend::Image wolfBoy = Shot("transformation_wolfboy.png");
+    const frontend::Image wolfBoy = Shot();
 
     // Each form is drawn in the middle of the screen, where the camera follows the character.
     const int cx = boy.width / 2, cy = boy.height / 2;

@@ -24,6 +24,7 @@
 #include "platform/core/input_state.h"
 #include "platform/services/platform_services.h"
 #include "support/log_capture.h"
+#include "support/window_test.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/gui.h"
 #include "platform/ui/rect_transform.h"
@@ -158,91 +159,31 @@ struct FullScreenOnF : platform::Component {
     }
 };
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb PixelOf(const frontend::Image& img, Vec2 bottomLeft) {
-    uint8_t p[4];
-    img.Pixel(int(bottomLeft.x), img.height - 1 - int(bottomLeft.y), p);
-    return {p[0], p[1], p[2]};
-}
+using testing_support::Rgb;
 
 bool Near(Rgb p, Color c, int tolerance = 12) {
     return std::abs(p.r - int(c.r * 255)) <= tolerance && std::abs(p.g - int(c.g * 255)) <= tolerance &&
            std::abs(p.b - int(c.b * 255)) <= tolerance;
 }
 
-class WindowE2E : public ::testing::Test {
+// The window on the fixture's display; each test builds its scene and drives its world.
+class WindowE2E : public testing_support::WindowTest {
 protected:
     void SetUp() override {
-        if (!frontend::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed: no display to open a window on";
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string error;
-        display_ = frontend::VirtualDisplay::Start(1280, 720, &error);
-        ASSERT_TRUE(display_) << error;
-        frontend::WindowOptions options;
-        options.vsync = false;
-        window_ = frontend::Window::Open(options, &error);
-        ASSERT_TRUE(window_) << error;
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        OpenWindow();
     }
-    void TearDown() override {
-        window_.reset();
-        display_.reset();
-    }
-
-    void Frame(TestScene& s) {
-        ASSERT_TRUE(window_->PumpEvents(s.world.Input()));
-        s.world.Frame(1.0f / 60.0f);
-        window_->Render(s.world);
-    }
-
-    frontend::Image Screenshot(const char* name) {
-        const std::string path = (std::filesystem::temp_directory_path() / name).string();
-        EXPECT_TRUE(window_->SaveScreenshot(path));
-        frontend::Image img;
-        std::string error;
-        EXPECT_TRUE(frontend::LoadImage(path, img, &error)) << error;
-        std::filesystem::remove(path);
-        return img;
-    }
-
-    // Runs frames until `done` holds, at most `frames` of them; false if it never did.
-    template <class F>
-    bool FramesUntil(TestScene& s, F done, int frames = 120) {
-        for (int i = 0; i < frames && !done(); ++i) Frame(s);
-        return done();
-    }
-
-    // A left click at a pixel (origin bottom-left) through the display server when the
-    // pointer tool is there, else through the window's own event queue.
-    std::string Click(Vec2 pixel) {
-        const frontend::SurfaceSize s = window_->Size();
-        const int x = int(pixel.x / s.ScaleX()), y = int((float(s.drawableHeight) - pixel.y) / s.ScaleY());
-        const uint64_t id = window_->NativeId();
-        const char* route = std::getenv("VELMORA_E2E_CLICKS"); // "queue" forces the fallback
-        const bool viaServer = !route || std::string(route) != "queue";
-        if (viaServer && id != 0 && std::system("command -v xdotool >/dev/null 2>&1") == 0) {
-            const std::string cmd = "xdotool mousemove --window " + std::to_string(id) + " " + std::to_string(x) +
-                                    " " + std::to_string(y) + " click 1";
-            if (std::system(cmd.c_str()) == 0) return "display server";
-        }
-        window_->PushClick(pixel);
-        return "window event queue";
-    }
-
-    std::unique_ptr<frontend::VirtualDisplay> display_;
-    std::unique_ptr<frontend::Window> window_;
 };
 
 TEST_F(WindowE2E, ClickOnButtonShowsPanel) {
     TestScene scene;
+    Drive(scene.world);
     const Vec2 panelCentre = scene.CentreOf(*scene.panel);
     const Vec2 buttonCentre = scene.CentreOf(*scene.button);
-    for (int i = 0; i < 3; ++i) Frame(scene);
+    Frames(3);
 
-    const frontend::Image before = Screenshot("velmora_e2e_before.png");
+    const frontend::Image before = Shot();
     ASSERT_EQ(before.width, 1280);
     ASSERT_EQ(before.height, 720);
     EXPECT_FALSE(Near(PixelOf(before, panelCentre), kPanelColor)) << "panel drawn before the click";
@@ -250,28 +191,27 @@ TEST_F(WindowE2E, ClickOnButtonShowsPanel) {
     EXPECT_FALSE(Near(boxPixel, kSky)) << "no box at the centre of the view";
     EXPECT_GT(boxPixel.r, boxPixel.b) << "the box should read red under warm light";
 
-    const std::string route = Click(buttonCentre);
+    const std::string route = ClickAt(buttonCentre);
     RecordProperty("click_route", route);
     // The click travels through the display server; a bounded number of frames lets it arrive.
-    for (int i = 0; i < 120 && scene.clicks == 0; ++i) Frame(scene);
+    FramesUntil([&] { return scene.clicks != 0; }, 120);
     ASSERT_EQ(scene.clicks, 1) << "clicked through the " << route;
-    Frame(scene);
+    Frames(1);
 
-    const frontend::Image after = Screenshot("velmora_e2e_after.png");
+    const frontend::Image after = Shot();
     const Rgb p = PixelOf(after, panelCentre);
     EXPECT_TRUE(Near(p, kPanelColor)) << "panel centre is " << p.r << "," << p.g << "," << p.b << " (clicked through the "
                                       << route << ")";
-    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) {
-        window_->SaveScreenshot(std::string(dir) + "/test_scene.png");
-    }
+    DocsShot("test_scene.png");
 }
 
 // A texture file named by content reaches the screen through each of its routes (a
 // material on a mesh, a sprite on an interface image, OnGUI's DrawTexture); a file
 // that is no image is reported once and drawn untextured.
 TEST_F(WindowE2E, TexturesOfContentReachTheScreen) {
-    // A 4 x 4 texture of one colour, and a file that is not an image.
-    const auto dir = std::filesystem::temp_directory_path();
+    // A 4 x 4 texture of one colour, and a file that is not an image (in a folder of this
+    // process's own: other checkouts may run this test on the machine at the same time).
+    const auto dir = FreshFolder("velmora_e2e_textures");
     const std::string good = (dir / "velmora_e2e_tex.png").string(), bad = (dir / "velmora_e2e_bad.png").string();
     frontend::Image tex;
     tex.width = tex.height = 4;
@@ -284,6 +224,7 @@ TEST_F(WindowE2E, TexturesOfContentReachTheScreen) {
 
     testing_support::LogCapture log;
     TestScene scene;
+    Drive(scene.world);
     scene.world.CreateObject("Splash").AddComponent<GuiTexture>();
     platform::AssetRegistry registry;
     platform::RenderAssets assets;
@@ -319,97 +260,95 @@ TEST_F(WindowE2E, TexturesOfContentReachTheScreen) {
     other.GetComponent<platform::MeshRenderer>()->SetMaterials(std::span(&two, 1));
 
     const Vec2 panelCentre = scene.CentreOf(*scene.panel);
-    Frame(scene);
-    Frame(scene);
-    const frontend::Image shot = Screenshot("velmora_e2e_textures.png");
+    Frames(2);
+    const frontend::Image shot = Shot();
     EXPECT_TRUE(Near(PixelOf(shot, panelCentre), {40 / 255.f, 90 / 255.f, 230 / 255.f}, 3)) << "sprite on the panel";
     const Rgb boxPixel = PixelOf(shot, {640, 360});
     EXPECT_GT(boxPixel.b, boxPixel.r) << "the box's material texture is blue";
     EXPECT_TRUE(Near(PixelOf(shot, {70, 720 - 70}), {40 / 255.f, 90 / 255.f, 230 / 255.f}, 3)) << "OnGUI's texture";
     EXPECT_EQ(log.Count("velmora_e2e_bad.png"), 1u) << "a broken texture file is reported once";
-    std::filesystem::remove(good);
-    std::filesystem::remove(bad);
+    std::filesystem::remove_all(dir);
 }
 
 // The window toggles full screen on F, and so may the game in the same frame: one press
 // must leave the window in full screen, not toggle it back.
 TEST_F(WindowE2E, FullScreenKeyAgreesWithTheGamesOwnToggle) {
-    if (window_->NativeId() == 0 || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    if (!ThroughServer())
         GTEST_SKIP() << "xdotool is not installed: no key presses through the display server";
     TestScene scene;
+    Drive(scene.world);
     scene.world.CreateObject("Menu").AddComponent<FullScreenOnF>();
-    Frame(scene);
+    Frames(1);
     const std::string key = "xdotool key --window " + std::to_string(window_->NativeId()) + " f";
     ASSERT_EQ(std::system(key.c_str()), 0);
-    EXPECT_TRUE(FramesUntil(scene, [&] { return scene.services.application.FullScreen(); }));
-    for (int i = 0; i < 5; ++i) Frame(scene);
+    EXPECT_TRUE(FramesUntil([&] { return scene.services.application.FullScreen(); }));
+    Frames(5);
     EXPECT_TRUE(window_->FullScreen());
     EXPECT_TRUE(scene.services.application.FullScreen());
 
     ASSERT_EQ(std::system(key.c_str()), 0);
-    EXPECT_TRUE(FramesUntil(scene, [&] { return !scene.services.application.FullScreen(); }));
-    for (int i = 0; i < 5; ++i) Frame(scene);
+    EXPECT_TRUE(FramesUntil([&] { return !scene.services.application.FullScreen(); }));
+    Frames(5);
     EXPECT_FALSE(window_->FullScreen());
 }
 
 TEST_F(WindowE2E, SteadyFramesAllocateNothing) {
     TestScene scene;
+    Drive(scene.world);
     scene.services.ads.Initialize("velmora-test");
     scene.services.ads.RequestBanner();
     window_->ShowNotice("The saved game could not be read and was set aside; a new one was started.");
     window_->SetOverlayVisible(false);
-    for (int i = 0; i < 90; ++i) Frame(scene); // particles reach their steady count, caches fill
+    Frames(90); // particles reach their steady count, caches fill
     testing_support::StartCountingNews();
-    for (int i = 0; i < 30; ++i) Frame(scene);
+    Frames(30);
     const long news = testing_support::StopCountingNews();
     EXPECT_EQ(news, 0) << "allocations in 30 steady frames (pump, world frame, render)";
-    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/banner_notice.png");
+    DocsShot("banner_notice.png");
 }
 
 TEST_F(WindowE2E, InterstitialCloseButtonClosesTheAdAndKeepsTheClickFromTheGame) {
     TestScene scene;
+    Drive(scene.world);
     scene.services.ads.Initialize("velmora-test");
     scene.services.ads.RequestInterstitial();
-    ASSERT_TRUE(FramesUntil(scene, [&] { return scene.services.ads.Interstitial().loaded; }));
+    ASSERT_TRUE(FramesUntil([&] { return scene.services.ads.Interstitial().loaded; }));
     scene.services.ads.ShowInterstitial();
-    Frame(scene);
+    Frames(1);
     Vec2 close;
     ASSERT_TRUE(window_->DialogButton("Close", close));
-    const frontend::Image shown = Screenshot("velmora_e2e_ad.png");
+    const frontend::Image shown = Shot();
     EXPECT_FALSE(Near(PixelOf(shown, {640, 360}), kSky)) << "the interstitial covers the view";
-    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/interstitial.png");
+    DocsShot("interstitial.png");
 
     // First a click where the game's button lies: the ad takes it.
-    Click(scene.CentreOf(*scene.button));
-    for (int i = 0; i < 10; ++i) Frame(scene);
+    ClickAt(scene.CentreOf(*scene.button));
+    Frames(10);
     EXPECT_EQ(scene.clicks, 0) << "a press on the interstitial reached the game";
-    const std::string route = Click(close);
-    EXPECT_TRUE(FramesUntil(scene, [&] { return !scene.services.ads.Interstitial().showing; }))
+    const std::string route = ClickAt(close);
+    EXPECT_TRUE(FramesUntil([&] { return !scene.services.ads.Interstitial().showing; }))
         << "clicked through the " << route;
 }
 
 TEST_F(WindowE2E, ExitDialogYesEndsTheLoopAndNoKeepsPlaying) {
     TestScene scene;
+    Drive(scene.world);
     scene.services.exitDialog.Create();
     scene.services.exitDialog.Show();
-    Frame(scene);
-    if (const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR")) window_->SaveScreenshot(std::string(dir) + "/exit_dialog.png");
+    Frames(1);
+    DocsShot("exit_dialog.png");
     Vec2 no, yes;
     ASSERT_TRUE(window_->DialogButton("No", no));
-    Click(no);
-    EXPECT_TRUE(FramesUntil(scene, [&] { return !scene.services.exitDialog.Visible(); }));
+    ClickAt(no);
+    EXPECT_TRUE(FramesUntil([&] { return !scene.services.exitDialog.Visible(); }));
     EXPECT_FALSE(scene.services.application.QuitRequested());
 
     scene.services.exitDialog.Show();
-    Frame(scene);
+    Frames(1);
     ASSERT_TRUE(window_->DialogButton("Yes", yes));
-    Click(yes);
+    ClickAt(yes);
     bool open = true;
-    for (int i = 0; i < 120 && open; ++i) {
-        open = window_->PumpEvents(scene.world.Input());
-        scene.world.Frame(1.0f / 60.0f);
-        window_->Render(scene.world);
-    }
+    for (int i = 0; i < 120 && open; ++i) open = Frame();
     EXPECT_FALSE(open) << "the window kept running after Yes";
     EXPECT_TRUE(scene.services.application.QuitRequested());
 }

@@ -19,6 +19,11 @@
 #include "platform/physics/sphere_collider.h"
 #include "platform/reflect/type_registry.h"
 #include "platform/render/camera.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 #include "support/log_capture.h"
 
 namespace platform {
@@ -459,6 +464,34 @@ TEST_F(ScenePhysics, RaycastTakesTheNearestAcceptedCollider) {
     EXPECT_EQ(Cast({.origin = {0, 0, -1}}).collider, &trigger);
 }
 
+// --- the system leaving and a new one coming ---
+
+// What a system that left its world knew of the colliders and bodies goes with it: a new
+// system installed in the same world takes them up afresh, and they act in it as before.
+TEST_F(ScenePhysics, ANewSystemInTheSameWorldTakesUpTheCollidersAndBodiesThere) {
+    Box("floor", {0, -1, 0}, {20, 1, 20});
+    BoxCollider& crate = Box("crate", {0, 2, 0}, {1, 1, 1});
+    crate.Object().AddComponent<Rigidbody>();
+    Frames(3);
+    ASSERT_TRUE(crate.InSimulation());
+
+    physics.Uninstall(world);
+    EXPECT_FALSE(crate.InSimulation());
+    PhysicsSystem fresh;
+    fresh.Install(world);
+    const float startY = crate.GetTransform().Position().y;
+    Frames(10);
+    EXPECT_TRUE(crate.InSimulation());
+    EXPECT_LT(crate.GetTransform().Position().y, startY - 0.1f) << "the crate's body falls in the new system";
+    const RaycastHit hit = Cast({.origin = {0, 10, 0}, .direction = {0, -1, 0}});
+    EXPECT_EQ(hit.collider, &crate);
+
+    world.Destroy(&crate.Object());
+    Frames(1);
+    EXPECT_EQ(Cast({.origin = {0, 10, 0}, .direction = {0, -1, 0}}).object, world.Find("floor"));
+    fresh.Uninstall(world);
+}
+
 // --- pointer ---
 
 TEST_F(ScenePhysics, PointerDownAndUpReachTheObjectUnderItThroughTheMainCamera) {
@@ -488,6 +521,59 @@ TEST_F(ScenePhysics, PointerDownAndUpReachTheObjectUnderItThroughTheMainCamera) 
     tap({10, 10}, true); // nothing under the pointer
     tap({10, 10}, false);
     EXPECT_TRUE(lines.empty());
+}
+
+// A press the interface takes stays there: an interface control over an object in the world
+// keeps the press (and its release) from it; a plain picture over it does not.
+TEST_F(ScenePhysics, APressOnAnInterfaceControlNeverReachesTheObjectBehindIt) {
+    UiSystem ui;
+    ui.Install(world);
+    world.Input().SetScreenSize({1280, 720});
+    GameObject& cam = Object("camera", {0, 0, -10});
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    Record(Box("crate", {0, 0, 0}, {2, 2, 2}).Object()); // about 140 pixels across, at the centre
+
+    GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>().scaleMode = Canvas::kConstantPixelSize;
+    auto element = [&](const char* name, Vec2 at) -> GameObject& {
+        GameObject& o = world.CreateObject(name, &canvas.GetTransform());
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.anchoredPosition = at;
+        rt.sizeDelta = {40, 40};
+        o.AddComponent<Image>();
+        return o;
+    };
+    int clicks = 0;
+    element("button", {-40, 0}).AddComponent<Button>().AddListener([&] { ++clicks; });
+    element("picture", {40, 0});
+    Frames(1);
+
+    const struct {
+        const char* label;
+        Vec2 at;
+        Lines expected;
+        int clicks;
+    } cases[] = {
+        {"on the button", {600, 360}, {}, 1},
+        {"on the picture", {680, 360}, {"crate down", "crate up"}, 0},
+        {"on the crate alone", {640, 400}, {"crate down", "crate up"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        lines.clear();
+        clicks = 0;
+        for (bool press : {true, false}) {
+            world.Input().BeginFrame();
+            world.Input().SetPointerPosition(c.at);
+            if (press) world.Input().PressPointer();
+            else world.Input().ReleasePointer();
+            world.Frame(kFrame);
+        }
+        EXPECT_EQ(lines, c.expected);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+    ui.Uninstall(world);
 }
 
 // --- bad input ---

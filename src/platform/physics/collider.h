@@ -11,6 +11,7 @@
 // work. Bad sizes or a bad pose leave it out of the simulation with one log line.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/component.h"
 #include "platform/core/indexed_list.h"
@@ -24,16 +25,21 @@ class Rigidbody;
 template <class T> class TypeBuilder;
 
 /// The simulation's record of one collider. Not a designer field: a copy (a
-/// template instantiated) starts with none.
+/// template instantiated) starts with none, and a record is never assigned; the
+/// system drops it with Reset when the collider leaves or the system goes.
 class ColliderLink {
 public:
     ColliderLink() = default;
     ColliderLink(const ColliderLink&) {}
-    ColliderLink& operator=(const ColliderLink&) { return *this; }
+    ColliderLink& operator=(const ColliderLink&) = delete;
 
 private:
     friend class PhysicsSystem;
     friend class Collider;
+    void Reset() {
+        std::destroy_at(this);
+        std::construct_at(this);
+    }
     enum class State : uint8_t { Unbuilt, Built, Refused };
 
     PhysicsSystem* system = nullptr;

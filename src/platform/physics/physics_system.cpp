@@ -12,6 +12,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/ui/ui_system.h"
 
 namespace platform {
 namespace {
@@ -83,15 +84,16 @@ void PhysicsSystem::Uninstall(World& world) {
         if (!s.collider) continue;
         ColliderLink& l = s.collider->link_;
         if (!l.body.IsNull()) physics_.DestroyBody(l.body);
-        l = ColliderLink();
+        l.Reset();
     }
-    for (Rigidbody* r : rigidbodies_) r->link_ = RigidbodyLink();
+    for (Rigidbody* r : rigidbodies_) r->link_.Reset();
     slots_.clear();
     freeSlots_.clear();
     active_.Clear();
     rigidbodies_.Clear();
     overlaps_.clear();
     rebuilt_.clear();
+    pending_.clear();
     pressed_ = nullptr;
     world.RemoveSystem(*this);
     if (world.Service<PhysicsSystem>() == this) world.SetService<PhysicsSystem>(nullptr);
@@ -172,7 +174,7 @@ void PhysicsSystem::Forget(Collider& c) {
     s.collider = nullptr;
     if (++s.generation == 0) s.generation = 1;
     freeSlots_.push_back(static_cast<uint32_t>(l.slot));
-    l = ColliderLink();
+    l.Reset();
 }
 
 void PhysicsSystem::Add(Rigidbody& r) {
@@ -659,6 +661,9 @@ void PhysicsSystem::BeginFrame(World& world) {
     const InputState& input = world.Input();
     if (input.PointerDown()) {
         pressed_ = nullptr;
+        // A press on an interface control is the control's alone: nothing behind it hears it.
+        UiSystem* ui = UiSystem::Of(world);
+        if (ui && ui->SelectableAt(input.PointerPosition())) return;
         if (Camera* camera = Camera::Main(world)) {
             const Ray ray = camera->ScreenPointToRay(input.PointerPosition());
             RaycastHit hit;

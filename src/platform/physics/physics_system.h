@@ -29,7 +29,9 @@
 //
 // In BeginFrame, when the primary pointer went down, the system casts from the
 // main camera through the pointer and calls OnMouseDown on every component of the
-// object hit; when it goes up, OnMouseUp on that same object.
+// object hit; when it goes up, OnMouseUp on that same object. A press on an
+// interface control (UiSystem::SelectableAt) belongs to the control and reaches
+// nothing in the world.
 //
 // Nothing in a running scene allocates: lists and event storage keep their capacity.
 #include <cstddef>

@@ -32,16 +32,21 @@ enum class ForceMode : uint8_t {
     VelocityChange, // units per second, at once (mass does not matter)
 };
 
-/// The simulation's record of one rigid body. Not a designer field: a copy starts with none.
+/// The simulation's record of one rigid body. Not a designer field: a copy starts with none,
+/// and a record is never assigned; the system drops it with Reset when it goes.
 class RigidbodyLink {
 public:
     RigidbodyLink() = default;
     RigidbodyLink(const RigidbodyLink&) {}
-    RigidbodyLink& operator=(const RigidbodyLink&) { return *this; }
+    RigidbodyLink& operator=(const RigidbodyLink&) = delete;
 
 private:
     friend class PhysicsSystem;
     friend class Rigidbody;
+    void Reset() {
+        std::destroy_at(this);
+        std::construct_at(this);
+    }
 
     PhysicsSystem* system = nullptr;
     ListSlot active;               // place in the system's list of enabled bodies
