@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -14,6 +16,7 @@
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/data/content_library.h"
+#include "platform/data/json_format.h"
 #include "platform/render/model.h"
 #include "platform/store/store.h"
 #include "platform/testing/scenario_runner.h"
@@ -87,6 +90,90 @@ size_t ValidateBodies(const platform::ContentLibrary& content, const fs::path& r
     return files;
 }
 
+// The .json files `paths` name: a file as given, a folder's files found under it, sorted.
+bool CollectJsonFiles(const std::vector<std::string>& paths, std::vector<fs::path>& out) {
+    for (const std::string& p : paths) {
+        std::error_code ec;
+        if (fs::is_directory(p, ec)) {
+            std::vector<fs::path> found;
+            for (auto it = fs::recursive_directory_iterator(p, ec); !ec && it != fs::recursive_directory_iterator();
+                 it.increment(ec))
+                if (it->is_regular_file(ec) && it->path().extension() == ".json") found.push_back(it->path());
+            std::sort(found.begin(), found.end());
+            out.insert(out.end(), found.begin(), found.end());
+        } else if (fs::is_regular_file(p, ec)) {
+            out.emplace_back(p);
+        } else {
+            std::fprintf(stderr, "velmora format: '%s': no such file or folder\n", p.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int RunFormat(const Args& args) {
+    bool check = false;
+    std::vector<std::string> paths;
+    for (const std::string& a : args) {
+        if (a == "--check") check = true;
+        else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "velmora format: unknown option '%s' (see velmora --help)\n", a.c_str());
+            return 2;
+        } else paths.push_back(a);
+    }
+    std::vector<fs::path> files;
+    if (paths.empty()) {
+        std::fprintf(stderr, "usage: velmora format [--check] FILE|FOLDER...\n");
+        return 2;
+    }
+    if (!CollectJsonFiles(paths, files)) return 2;
+    size_t changed = 0, faulty = 0;
+    for (const fs::path& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in && !in.eof()) {
+            std::fprintf(stderr, "%s: cannot be read\n", f.string().c_str());
+            ++faulty;
+            continue;
+        }
+        const std::string before = text.str();
+        std::string after;
+        platform::ProblemList problems;
+        if (!platform::json::FormatText(before, f.string(), after, problems)) {
+            for (const platform::ContentProblem& p : problems) std::printf("%s\n", platform::FormatProblem(p).c_str());
+            ++faulty;
+            continue;
+        }
+        if (after == before) continue;
+        ++changed;
+        if (check) {
+            std::printf("%s: not formatted\n", f.string().c_str());
+            continue;
+        }
+        // Written beside the file, then moved over it: an interrupted run never leaves half a file.
+        const fs::path temp = f.string() + ".formatting";
+        std::error_code ec;
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out << after;
+            if (!out.flush()) ec = std::make_error_code(std::errc::io_error);
+        }
+        if (!ec) fs::rename(temp, f, ec);
+        if (ec) {
+            fs::remove(temp, ec);
+            std::fprintf(stderr, "%s: cannot be written\n", f.string().c_str());
+            ++faulty;
+        }
+    }
+    std::printf("%zu file%s, %zu %s, %zu with faults\n", files.size(), files.size() == 1 ? "" : "s", changed,
+                check ? "not formatted" : "formatted", faulty);
+    return faulty ? 2 : (check && changed ? 1 : 0);
+}
+
+namespace {
 } // namespace
 
 int RunValidate(const Args& args) {

@@ -14,6 +14,9 @@ int RunGame(const Args& args);
 int RunBench(const Args& args);
 /// `velmora validate [PATH...]`: checks content, prints every problem.
 int RunValidate(const Args& args);
+/// `velmora format [--check] FILE|FOLDER...`: rewrites content files in their one layout
+/// (--check: lists the files not in it, changing nothing; exit 1 when there are any).
+int RunFormat(const Args& args);
 /// `velmora scenario FILE...`: scripted headless checks.
 int RunScenario(const Args& args);
 /// `velmora replay FILE [--window]`: plays a recorded run back, checking its state hashes.

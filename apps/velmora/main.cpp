@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         }
         if (first == "bench") return velmora::RunBench(rest);
         if (first == "validate") return velmora::RunValidate(rest);
+        if (first == "format") return velmora::RunFormat(rest);
         if (first == "scenario") return velmora::RunScenario(rest);
         if (first == "replay") return velmora::RunReplay(rest);
         if (first == "bot") return velmora::RunBot(rest);

@@ -12,6 +12,7 @@ void PrintUsage() {
         "       velmora scenario FILE...          run scripted checks headless\n"
         "       velmora soak MINUTES              play every scene headless, failing on memory growth\n"
         "       velmora validate [PATH...]        check scenes and templates, print every problem\n"
+        "       velmora format [--check] PATH...  lay content JSON out in its one readable layout\n"
         "       velmora replay FILE [--window]    play a recorded run back, checking its state\n"
         "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--trace]\n"
         "                                         a test player plays a level (\"level1\"...)\n"

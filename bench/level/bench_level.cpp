@@ -2,16 +2,24 @@
 // briefing typing (one letter, one click and the text's growth every 0.1 s)
 // against six frames of the same level once play began.
 //
+// The navigation mesh build of a shaped level (kerbs, steps, terraces, a footbridge, the
+// house's raised floor) against the same level flat: its walkable ground and obstacles
+// only, the raised walkable boxes left out, as the levels were before they had shape.
+//
 // Loading a level, whole file to first frame (read, merge with the level base,
 // check, build every object, assets, the first frame), against loading the
 // main menu the same way.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "level/GameDialogs.h"
 #include "level/Missions.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
+#include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_geometry.h"
 #include "platform/scenes/scene_manager.h"
 
 using namespace platform;
@@ -60,6 +68,52 @@ void BM_SixFramesOfTheBriefingTyping(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SixFramesOfTheBriefingTyping);
+
+// The level's navigation geometry, as the navigation system gathers it (creation order).
+NavMeshBuilder LevelGeometry(int index, bool shaped) {
+    log::GetSettings().echo = false;
+    log::GetSettings().frameLines = false;
+    World world;
+    Engine engine{world, {.assetsRoot = VELMORA_BENCH_ASSETS}};
+    engine.Scenes().LoadSceneNow(index);
+    std::vector<NavMeshGeometry*> boxes;
+    world.ForEachObject([&](GameObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        if (auto* g = o.GetComponent<NavMeshGeometry>(); g && g->Enabled()) boxes.push_back(g);
+    });
+    NavMeshBuilder builder;
+    for (NavMeshGeometry* g : boxes) {
+        const bool raised = g->walkable && g->size.y > 0;
+        if (!shaped && raised) continue;
+        builder.AddBox(g->GetTransform().LocalToWorld(), g->center, g->size,
+                       g->walkable ? NavSurface::Walkable : NavSurface::Obstacle);
+    }
+    return builder;
+}
+
+void BuildNav(benchmark::State& state, int index, bool shaped) {
+    const NavMeshBuilder builder = LevelGeometry(index, shaped);
+    int polygons = 0;
+    for (auto _ : state) {
+        std::optional<NavMesh> mesh = builder.Build();
+        if (!mesh) {
+            state.SkipWithError("the level's mesh did not build");
+            return;
+        }
+        polygons = mesh->PolygonCount();
+    }
+    state.counters["polygons"] = polygons;
+}
+
+void BM_BaselineNavFlatLevel3(benchmark::State& state) { BuildNav(state, 5, false); }
+BENCHMARK(BM_BaselineNavFlatLevel3)->Unit(benchmark::kMillisecond);
+void BM_NavShapedLevel3(benchmark::State& state) { BuildNav(state, 5, true); }
+BENCHMARK(BM_NavShapedLevel3)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineNavFlatLevel13(benchmark::State& state) { BuildNav(state, 15, false); }
+BENCHMARK(BM_BaselineNavFlatLevel13)->Unit(benchmark::kMillisecond);
+void BM_NavShapedLevel13(benchmark::State& state) { BuildNav(state, 15, true); }
+BENCHMARK(BM_NavShapedLevel13)->Unit(benchmark::kMillisecond);
 
 // Whole file to first frame: the scene read and checked from disk every time.
 void LoadAndFirstFrame(benchmark::State& state, int index) {

@@ -251,6 +251,30 @@ TEST(Validation, KeptScenesAreSoundOnesOnly) {
     EXPECT_FALSE(lib.ParseSceneFile("scenes/good.json", problems)) << "forgotten: read afresh";
 }
 
+// Test fixtures stay in the tests: a shipped scene (listed or not) or template that copies one is
+// a problem at the line of the copy; the fixtures themselves, and copies between them, are not.
+TEST(Validation, ShippedContentCopiesNoTestFixture) {
+    TempContent content;
+    content.Write("manifest.json", R"({"scenes": [{"index": 0, "name": "menu", "file": "scenes/a.json"}]})");
+    content.Write("scenes/a.json", R"({"objects": [
+  {"name": "Spawner", "components": [{"type": "Probe", "fields": {"list": [{"template": "fixtures/Path"}]}}]}]})");
+    content.Write("scenes/extra.json", R"({"objects": [{"template": "places/Street"}]})");
+    content.Write("templates/places/Street.json", R"({"children": [
+  {"template": "fixtures/Path"}]})");
+    content.Write("templates/fixtures/Path.json", R"({"children": [{"name": "P0"}]})");
+    content.Write("templates/fixtures/Patrol.json", R"({"children": [{"template": "fixtures/Path"}]})");
+    ContentLibrary lib(content.Root());
+    ProblemList problems;
+    lib.ValidateAll(problems);
+    std::vector<std::string> lines;
+    for (const ContentProblem& p : problems)
+        if (FormatProblem(p).find("test fixture") != std::string::npos) lines.push_back(FormatProblem(p));
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("scenes/a.json:2"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("'fixtures/Path'"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("templates/places/Street.json:2"), std::string::npos) << lines[1];
+}
+
 // ---------------------------------------------------------------------------
 
 class Build : public ::testing::Test {

@@ -36,6 +36,36 @@ ContentProblem FileProblem(ProblemKind kind, const std::string& file, std::strin
     return p;
 }
 
+// Shipped content takes no test fixture: a scene or template outside templates/fixtures/ that
+// copies one of them ("template": "fixtures/...") gets one problem per use, naming its line.
+void FindFixtureUses(const json::Node& n, const std::string& file, ProblemList& problems) {
+    if (n.type == json::Node::Type::Object) {
+        for (const json::Member& m : n.members) {
+            if (m.first == "template" && m.second.type == json::Node::Type::String &&
+                m.second.text.rfind("fixtures/", 0) == 0) {
+                ContentProblem p = FileProblem(ProblemKind::BadStructure, file,
+                                               "copies the test fixture '" + m.second.text +
+                                                   "'; shipped content takes its templates from outside templates/fixtures/",
+                                               m.second.line);
+                p.field = "template";
+                problems.push_back(std::move(p));
+            }
+            FindFixtureUses(m.second, file, problems);
+        }
+    } else if (n.type == json::Node::Type::Array) {
+        for (const json::Node& item : n.items) FindFixtureUses(item, file, problems);
+    }
+}
+
+void CheckNoFixtureUses(const std::string& path, const std::string& file, ProblemList& problems) {
+    std::string text;
+    if (!ReadFile(path, text)) return; // the file's own check reports it
+    json::Node root;
+    ProblemList parse; // malformed text is the file's own check's to report
+    if (!json::Parse(text, file, root, parse)) return;
+    FindFixtureUses(root, file, problems);
+}
+
 } // namespace
 
 const ManifestEntry* Manifest::ByIndex(int index) const {
@@ -418,6 +448,9 @@ size_t ContentLibrary::ValidatePath(const std::string& path, ProblemList& proble
             RunCheck(*check, canon.string(), problems);
             return 1;
         }
+    const bool fixture = inside && rel.generic_string().rfind("templates/fixtures/", 0) == 0;
+    if (inside && !fixture && (*rel.begin() == "templates" || *rel.begin() == "scenes"))
+        CheckNoFixtureUses(canon.string(), DisplayPath(canon.string()), problems);
     if (inside && *rel.begin() == "templates") {
         fs::path name = rel.lexically_relative("templates");
         name.replace_extension();
@@ -439,6 +472,7 @@ size_t ContentLibrary::ValidateAll(ProblemList& problems) {
         if (!fs::is_regular_file(FullPath(e.file), ec)) continue; // reported with the manifest
         if (!seen.insert(fs::weakly_canonical(FullPath(e.file), ec).string()).second) continue;
         ParseSceneFile(e.file, problems);
+        CheckNoFixtureUses(FullPath(e.file), DisplayPath(e.file), problems);
         ++files;
     }
     std::vector<std::string> folders = {"scenes", "templates"};

@@ -368,6 +368,135 @@ Buffer MenuMusic() {
     return loop.b;
 }
 
+// ---------------------------------------------------------------------------
+// Ambience: seamless loops of a place's sound, played quietly under a level.
+// Each is built a little longer than its loop and folded back onto itself, so the
+// tail crossfades into the head and the seam cannot be heard.
+
+constexpr double kAmbienceSeconds = 3.0;
+
+Buffer Folded(Buffer b, double loopSeconds) {
+    const size_t n = size_t(loopSeconds * kRate), tail = b.size() > n ? b.size() - n : 0;
+    for (size_t i = 0; i < tail; ++i) {
+        const float w = float(i) / float(tail);
+        b[i] = b[i] * w + b[n + i] * (1.0f - w);
+    }
+    b.resize(n);
+    return b;
+}
+
+// Wind: noise through a band-pass whose centre and loudness drift on slow waves.
+Buffer Wind(uint32_t seed, float low, float high, float gustiness) {
+    Buffer b = Silence(kAmbienceSeconds + 0.5);
+    Noise n(seed);
+    BandPass band(low, 1.2f);
+    LowPass body(900);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = float(i) / kRate;
+        const float drift = 0.5f + 0.5f * std::sin(kTwoPi * 0.25f * t) * std::sin(kTwoPi * 0.11f * t + 1.3f);
+        band.Set(low + (high - low) * drift, 1.2f);
+        const float gust = 1.0f - gustiness + gustiness * drift;
+        b[i] = (band(n.Next()) * 1.6f + body(n.Next()) * 0.5f) * gust;
+    }
+    return b;
+}
+
+// A city at night: a low traffic rumble, wind between the blocks, a far siren now and then.
+Buffer AmbStreet() {
+    Buffer b = Wind(101, 300, 900, 0.5f);
+    Noise n(103);
+    LowPass rumble(80);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = float(i) / kRate;
+        const float siren = std::sin(kTwoPi * (660.0f * t + 40.0f * std::sin(kTwoPi * 0.5f * t) / (kTwoPi * 0.5f)));
+        const float far = 0.04f * siren * AttackDecay(std::fmod(t, 3.0f), 1.0f, 0.7f);
+        b[i] = b[i] * 0.5f + rumble(n.Next()) * 4.0f + far;
+    }
+    b = Folded(std::move(b), kAmbienceSeconds);
+    Normalise(b, 0.5f);
+    return b;
+}
+
+// A park by night: crickets (bursts of a high chirp) over leaves in the wind.
+Buffer AmbPark() {
+    Buffer b = Wind(107, 1200, 3000, 0.7f);
+    for (float& v : b) v *= 0.35f;
+    Noise n(109);
+    for (int cricket = 0; cricket < 3; ++cricket) {
+        const float hz = 4200.0f + 500.0f * float(cricket), rate = 11.0f + 3.0f * float(cricket);
+        const float offset = std::abs(n.Next()) * 2.0f;
+        for (size_t i = 0; i < b.size(); ++i) {
+            const float t = float(i) / kRate + offset;
+            const float phrase = std::fmod(t, 1.7f + 0.4f * float(cricket)) < 0.9f ? 1.0f : 0.0f;
+            const float pulse = std::max(0.0f, std::sin(kTwoPi * rate * t));
+            b[i] += 0.12f * std::sin(kTwoPi * hz * t) * pulse * pulse * phrase;
+        }
+    }
+    b = Folded(std::move(b), kAmbienceSeconds);
+    Normalise(b, 0.45f);
+    return b;
+}
+
+// Burning: the roar of flames (low, breathing noise) and the crackle of wood (sparse clicks).
+Buffer AmbFire() {
+    Buffer b = Silence(kAmbienceSeconds + 0.5);
+    Noise n(113), pops(127);
+    LowPass roar(260);
+    BandPass crack(2500, 2.0f);
+    float snap = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = float(i) / kRate;
+        const float breath = 0.7f + 0.3f * std::sin(kTwoPi * 0.6f * t) * std::sin(kTwoPi * 0.23f * t);
+        if (pops.Next() > 0.9993f) snap = 1.0f + std::abs(pops.Next());
+        snap *= 0.992f;
+        b[i] = roar(n.Next()) * 3.0f * breath + crack(n.Next()) * snap * 1.5f;
+    }
+    b = Folded(std::move(b), kAmbienceSeconds);
+    Normalise(b, 0.55f);
+    return b;
+}
+
+// An open, cold place: wind that howls through a narrow band and gusts.
+Buffer AmbWind() {
+    Buffer b = Wind(131, 400, 1400, 0.85f);
+    b = Folded(std::move(b), kAmbienceSeconds);
+    Normalise(b, 0.5f);
+    return b;
+}
+
+// The lab: mains hum with its harmonics, the hiss of ventilation, a slow machine beat.
+Buffer AmbLab() {
+    Buffer b = Silence(kAmbienceSeconds + 0.5);
+    Noise n(137);
+    LowPass vent(1800);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = float(i) / kRate;
+        const float hum = std::sin(kTwoPi * 100 * t) * 0.5f + std::sin(kTwoPi * 200 * t) * 0.25f +
+                          std::sin(kTwoPi * 300 * t) * 0.12f;
+        const float beat = 0.6f + 0.4f * std::sin(kTwoPi * 0.5f * t);
+        b[i] = hum * 0.35f * beat + vent(n.Next()) * 0.6f;
+    }
+    b = Folded(std::move(b), kAmbienceSeconds);
+    Normalise(b, 0.4f);
+    return b;
+}
+
+// Inside the house: quiet room tone and a clock ticking once a second.
+Buffer AmbHouse() {
+    Buffer b = Silence(kAmbienceSeconds + 0.5);
+    Noise n(139);
+    LowPass room(400);
+    BandPass tick(3000, 6.0f);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = float(i) / kRate;
+        const float sinceTick = std::fmod(t, 1.0f);
+        b[i] = room(n.Next()) * 0.8f + tick(n.Next()) * 4.0f * Decay(sinceTick, 0.006f);
+    }
+    b = Folded(std::move(b), kAmbienceSeconds);
+    Normalise(b, 0.35f);
+    return b;
+}
+
 bool Write(const std::string& folder, const char* name, const Buffer& b) {
     platform::ClipData clip;
     clip.name = name;
@@ -396,7 +525,10 @@ int main(int argc, char** argv) {
               Write(out, "typing_loop", TypingLoop()) && Write(out, "gunshot", Gunshot()) &&
               Write(out, "punch", Punch()) && Write(out, "kick", Kick()) && Write(out, "flinch", Flinch()) &&
               Write(out, "zombie_groan", ZombieGroan()) && Write(out, "alarm", Alarm()) &&
-              Write(out, "count_loop", CountLoop()) && Write(out, "menu_music", MenuMusic());
+              Write(out, "count_loop", CountLoop()) && Write(out, "menu_music", MenuMusic()) &&
+              Write(out, "amb_street", AmbStreet()) && Write(out, "amb_park", AmbPark()) &&
+              Write(out, "amb_fire", AmbFire()) && Write(out, "amb_wind", AmbWind()) && Write(out, "amb_lab", AmbLab()) &&
+              Write(out, "amb_house", AmbHouse());
     for (int v = 0; ok && v < 4; ++v) ok = Write(out, ("footstep_" + std::to_string(v + 1)).c_str(), Footstep(v));
     return ok ? 0 : 1;
 }
