@@ -60,4 +60,4 @@ endfunction()
 # Every library that registers components, engine and game alike.
 set(VELMORA_COMPONENT_LIBS
   platform_physics platform_nav platform_waypoints platform_anim platform_tween platform_render platform_ui platform_audio
-  game_state game_level game_player game_quests game_menus game_enemies game_effects)
+  game_state game_level game_player game_quests game_menus game_enemies game_effects game_vehicle)

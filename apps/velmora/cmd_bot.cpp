@@ -1,4 +1,4 @@
-// `velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--assets DIR]`: the test player
+// `velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--assets DIR] [--human]`: the test player
 // plays one story level headless, with fixed 1/60 s frames and a fresh in-memory store, and
 // prints one line: level= result=win|fail|timeout time_left= kills= health= frames=.
 // The exit status is 0 for a win, 3 for a level not won, 2 for a bad command line.
@@ -30,7 +30,7 @@ bool LevelName(const std::string& s) {
 int RunBot(const Args& args) {
     std::optional<std::string> level, record, assetsGiven;
     long long seed = 1, frames = kMaxFrames, hashEvery = 10;
-    bool trace = false;
+    bool trace = false, human = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool takesValue = a == "--seed" || a == "--record" || a == "--frames" || a == "--assets" || a == "--hash-every";
@@ -48,18 +48,20 @@ int RunBot(const Args& args) {
             record = args[++i];
         } else if (a == "--trace") {
             trace = true;
+        } else if (a == "--human") {
+            human = true;
         } else if (a == "--assets") {
             assetsGiven = args[++i];
         } else if (!level && LevelName(a)) {
             level = a;
         } else {
             std::fprintf(stderr, "velmora bot: unexpected '%s' (usage: velmora bot level1..level16 [--seed N] "
-                                 "[--record FILE] [--frames N])\n", a.c_str());
+                                 "[--record FILE] [--frames N] [--human])\n", a.c_str());
             return 2;
         }
     }
     if (!level) {
-        std::fprintf(stderr, "usage: velmora bot level1..level16 [--seed N] [--record FILE] [--frames N]\n");
+        std::fprintf(stderr, "usage: velmora bot level1..level16 [--seed N] [--record FILE] [--frames N] [--human]\n");
         return 2;
     }
     std::optional<std::string> assets = FindAssets(assetsGiven);
@@ -74,6 +76,7 @@ int RunBot(const Args& args) {
     o.hashEvery = static_cast<int>(hashEvery);
     o.record = record.has_value();
     o.trace = trace;
+    o.human = human;
     const BotRunResult r = RunLevelBot(o);
     if (!r.entered) {
         std::fprintf(stderr, "velmora bot: %s could not be entered (see the log above)\n", level->c_str());

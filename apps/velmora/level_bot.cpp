@@ -36,6 +36,17 @@ constexpr uint64_t kStrikeGap = 24;   // frames between strikes (each has its an
 constexpr uint64_t kShotGap = 3;
 constexpr uint64_t kGiveUpFrames = 600; // 10 s of fighting without a kill
 
+// A person's pace: reaction to a new foe, shots, turning, aim, and drawing the rifle.
+struct Pace {
+    uint64_t reactFrames;
+    uint64_t shotGap;
+    float turn;        // stick throw while turning to a foe
+    float facing;      // cos of the angle within which it fires
+    uint64_t drawAfter; // frames into play before the rifle is drawn
+};
+constexpr Pace kSharp{0, kShotGap, 0.25f, kFacing, 0};
+constexpr Pace kHuman{30, 15, 0.18f, 0.9945f, 90}; // the stick turns from a throw of 0.12
+
 GameObject* Shown(World& world, std::string_view path) {
     GameObject* o = nullptr;
     size_t slash = path.find('/');
@@ -215,6 +226,8 @@ void LevelBot::Feed(World& world) {
 
 void LevelBot::Play(World& world, GameObject& player) {
     platform::InputState& in = world.Input();
+    const Pace& pace = human_ ? kHuman : kSharp;
+    if (!playSince_) playSince_ = frame_;
     const Vec3 at = player.GetTransform().Position();
     float distance = 0;
     GameObject* foe = NearestFoe(world, at, distance);
@@ -244,6 +257,11 @@ void LevelBot::Play(World& world, GameObject& player) {
     }
     const Vec3 there = foe->GetTransform().Position();
     Trace(world, "foe", *foe, at);
+    if (foe != seenFoe_) {
+        seenFoe_ = foe;
+        seenSince_ = frame_;
+    }
+    if (frame_ - seenSince_ < pace.reactFrames) return in.SetStick({}); // still taking it in
     Vec3 look = player.GetTransform().Rotation() * Vec3{0, 0, 1};
     const float lookLen = std::hypot(look.x, look.z);
     const float toLen = std::hypot(there.x - at.x, there.z - at.z);
@@ -253,7 +271,7 @@ void LevelBot::Play(World& world, GameObject& player) {
     // The rifle on the back is drawn once, with its key, as soon as play starts.
     GameObject* slung = nullptr;
     if (platform::Transform* t = player.GetTransform().Find("Hips/Spine/Chest/BackRifle")) slung = &t->Owner();
-    if (!triedRifle_ && slung && slung->ActiveInHierarchy()) {
+    if (!triedRifle_ && slung && slung->ActiveInHierarchy() && frame_ - playSince_ >= pace.drawAfter) {
         PressOnce(world, Key::R);
         triedRifle_ = true;
         return;
@@ -271,13 +289,13 @@ void LevelBot::Play(World& world, GameObject& player) {
     }
     if (rifleOut && distance <= kRifleRange) {
         // Face it, then tap the scene away from the buttons: a tap in the scene fires.
-        Steer(world, at, there, facing < kFacing ? 0.25f : 0.0f);
-        if (facing >= kFacing && frame_ >= nextShot_ && !in.PointerHeld()) {
+        Steer(world, at, there, facing < kFacing ? pace.turn : 0.0f);
+        if (facing >= pace.facing && frame_ >= nextShot_ && !in.PointerHeld()) {
             const Vec2 screen = in.ScreenSize();
             in.SetPointerPosition({screen.x * 0.5f, screen.y * 0.55f});
             in.PressPointer();
             releasePointer_ = true;
-            nextShot_ = frame_ + kShotGap;
+            nextShot_ = frame_ + pace.shotGap;
         }
         return;
     }
@@ -322,6 +340,7 @@ BotRunResult RunLevelBot(const BotRunOptions& o) {
     World world(o.seed);
     LevelBot bot;
     bot.SetTrace(o.trace);
+    bot.SetHumanPace(o.human);
     {
         platform::Engine engine(world, {.assetsRoot = o.assets, .store = &store});
         if (!EnterFirstScene(engine, o.level)) return out;

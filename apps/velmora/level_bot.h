@@ -12,6 +12,13 @@
 // fight the nearest attacker (punch within reach, otherwise draw the rifle and shoot when it
 // faces one in range, or walk up to it), and with nobody to fight walk to the level's goals
 // and pick up what lies there.
+//
+// At its own pace it is sharp: it turns as fast as the stick allows, fires the moment it
+// faces a foe squarely and draws the rifle at once. `SetHumanPace(true)` makes it play the
+// way a person in the window does: it takes half a second to react to each new foe, turns
+// at half the speed, fires twice a second once roughly facing it (within about six degrees,
+// so shots at a distance miss now and then) and draws the rifle a second and a half into
+// play. The levels are balanced so that it wins them at that pace too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +44,7 @@ public:
 
     /// Prints what it is doing once a second (stderr).
     void SetTrace(bool on) { trace_ = on; }
+    void SetHumanPace(bool on) { human_ = on; }
     Result Outcome() const { return result_; }
     static const char* ResultName(Result r);
     /// The timer as the screen shows it (seconds left), the kills shown, health 0..1.
@@ -70,6 +78,10 @@ private:
     int kills_ = 0;
     float health_ = 1.0f;
     bool trace_ = false;
+    bool human_ = false;
+    const platform::GameObject* seenFoe_ = nullptr; // the foe it is reacting to
+    uint64_t seenSince_ = 0;                        // frame that foe became the one to fight
+    uint64_t playSince_ = 0;                        // frame play began
     platform::Vec2 lastButtonAt_[kBriefingButtons] = {};
 };
 
@@ -81,6 +93,7 @@ struct BotRunOptions {
     int hashEvery = 10;           // with a recording
     bool record = false;          // keep a recording of the run in BotRunResult::recording
     bool trace = false;           // the bot says what it does, once a second
+    bool human = false;           // it plays at a person's pace (LevelBot::SetHumanPace)
 };
 
 struct BotRunResult {

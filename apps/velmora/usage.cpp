@@ -14,7 +14,7 @@ void PrintUsage() {
         "       velmora validate [PATH...]        check scenes and templates, print every problem\n"
         "       velmora format [--check] PATH...  lay content JSON out in its one readable layout\n"
         "       velmora replay FILE [--window]    play a recorded run back, checking its state\n"
-        "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--trace]\n"
+        "       velmora bot LEVEL [--seed N] [--record FILE] [--frames N] [--trace] [--human]\n"
         "                                         a test player plays a level (\"level1\"...)\n"
         "       velmora bench attackers N FRAMES  whole-loop benchmark of the engine core\n"
         "       velmora --version | --help\n"

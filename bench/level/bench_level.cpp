@@ -139,4 +139,8 @@ BENCHMARK(BM_LoadLevel10)->Unit(benchmark::kMillisecond);
 void BM_LoadLevel13(benchmark::State& state) { LoadAndFirstFrame(state, 15); }
 BENCHMARK(BM_LoadLevel13)->Unit(benchmark::kMillisecond);
 
+// With the vehicle chosen on the vehicle screen and seven snowmen.
+void BM_LoadLevel16(benchmark::State& state) { LoadAndFirstFrame(state, 18); }
+BENCHMARK(BM_LoadLevel16)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -24,7 +24,13 @@ GameDialogs* hitdetection::Dialogs() {
 
 void hitdetection::OnCollisionEnter(const Collision& collision) {
     GameObject* other = collision.collider ? &collision.collider->Object() : collision.object.Get();
-    if (!other) return;
+    if (other) Hit(*other);
+}
+
+void hitdetection::OnTriggerEnter(Collider& other) { Hit(other.Object()); }
+
+void hitdetection::Hit(GameObject& marker) {
+    GameObject* other = &marker;
     LOG_INFO("hi . . . %s ", other->Name().c_str());
     const std::string& tag = other->Tag();
     if (tag == "waterfail") {

@@ -53,6 +53,7 @@ Key KeyFromSdl(SDL_Keycode k) {
     case SDLK_r: return Key::R;
     case SDLK_c: return Key::C;
     case SDLK_p: return Key::P;
+    case SDLK_v: return Key::V;
     case SDLK_TAB: return Key::Tab;
     case SDLK_BACKQUOTE: return Key::Backquote;
     case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::LeftShift;
@@ -125,6 +126,7 @@ struct Window::Impl {
     SurfaceSize Size() const;
     void HandleEvent(const SDL_Event& e, platform::InputState& input, const SurfaceSize& size);
     void FeedStick(platform::InputState& input);
+    static void FeedTrigger(platform::InputState& input, Key key, int16_t value);
     void ApplyCursor(const platform::InputState& input);
     void Present();
     void SyncApplication(platform::World& world);
@@ -401,6 +403,7 @@ void Window::Impl::HandleEvent(const SDL_Event& e, platform::InputState& input, 
         case SDL_CONTROLLER_BUTTON_A: k = Key::Return; break;
         case SDL_CONTROLLER_BUTTON_B: k = Key::Escape; break;
         case SDL_CONTROLLER_BUTTON_START: k = Key::Pause; break;
+        case SDL_CONTROLLER_BUTTON_Y: k = Key::V; break;
         case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::Up; break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::Down; break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::Left; break;
@@ -417,6 +420,8 @@ void Window::Impl::HandleEvent(const SDL_Event& e, platform::InputState& input, 
     case SDL_CONTROLLERAXISMOTION:
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padX = e.caxis.value;
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) padY = e.caxis.value;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) FeedTrigger(input, Key::RightTrigger, e.caxis.value);
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) FeedTrigger(input, Key::LeftTrigger, e.caxis.value);
         break;
     default: break;
     }
@@ -432,6 +437,14 @@ void Window::Impl::FeedStick(platform::InputState& input) {
     if (v == Vec2{} && lastStick == Vec2{}) return;
     input.SetStick(v);
     lastStick = v;
+}
+
+// A trigger reads as a held key once pulled past half way (with a little slack on the way
+// back, so a finger resting near the middle does not flicker it).
+void Window::Impl::FeedTrigger(platform::InputState& input, Key key, int16_t value) {
+    const bool held = input.GetKey(key);
+    if (!held && value > 16384) input.PressKey(key);
+    if (held && value < 12288) input.ReleaseKey(key);
 }
 
 void Window::Impl::ApplyCursor(const platform::InputState& input) {
@@ -591,7 +604,7 @@ void Window::PushClick(Vec2 pixel) {
 
 void Window::PushKey(Key key) {
     SDL_Keycode code = SDLK_UNKNOWN;
-    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_RETURN, SDLK_TAB, SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_f})
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_RETURN, SDLK_TAB, SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_f, SDLK_v})
         if (KeyFromSdl(k) == key) code = k;
     if (code == SDLK_UNKNOWN) return;
     for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
@@ -602,6 +615,14 @@ void Window::PushKey(Key key) {
         e.key.keysym.sym = code;
         SDL_PushEvent(&e);
     }
+}
+
+void Window::PushControllerTrigger(bool right, float pull) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = right ? SDL_CONTROLLER_AXIS_TRIGGERRIGHT : SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    e.caxis.value = static_cast<Sint16>(std::clamp(pull, 0.0f, 1.0f) * 32767.0f);
+    SDL_PushEvent(&e);
 }
 
 void Window::SetSize(int width, int height) { SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1)); }

@@ -97,6 +97,9 @@ public:
     void PushClick(platform::Vec2 pixel);
     /// Puts a key press and release into the window's own event queue (as PushClick).
     void PushKey(platform::Key key);
+    /// Puts a game controller's trigger movement (0 let go .. 1 pulled) into the window's own
+    /// event queue, as a pad sends it: for tests on machines without one.
+    void PushControllerTrigger(bool right, float pull);
 
     /// The window's size in points (held to at least 1 x 1), as a player dragging its edge would.
     void SetSize(int width, int height);

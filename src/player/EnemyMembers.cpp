@@ -61,6 +61,14 @@ bool LowerAnimalLives(Component& animal, int amount) {
     return LowerNumber(animal, Get().animalLives, static_cast<float>(amount));
 }
 
+float ShooterLives(const Component& shooter) {
+    const FieldInfo* f = Get().shooterLives;
+    if (!f || f->isArray) return 0;
+    if (f->kind == FieldKind::Float) return f->Ref<float>(shooter);
+    if (f->kind == FieldKind::Int) return static_cast<float>(f->Ref<int32_t>(shooter));
+    return 0;
+}
+
 bool IsPlayerHelper(const Component& shooter) {
     const FieldInfo* f = Get().helper;
     return f && f->kind == FieldKind::Bool && !f->isArray && f->Ref<bool>(shooter);

@@ -19,6 +19,8 @@ platform::Component* AnimalOf(const platform::GameObject& o);
 bool LowerShooterLives(platform::Component& shooter, float amount);
 /// Lowers the animal's integer (or float) `lives` by `amount`; false when there is none.
 bool LowerAnimalLives(platform::Component& animal, int amount);
+/// The attacker's `lives` (0 when it has none).
+float ShooterLives(const platform::Component& shooter);
 /// The attacker's `amIPlayerHelper` (false when it has none).
 bool IsPlayerHelper(const platform::Component& shooter);
 /// Calls the attacker's ApplyDamage(dam) by name; false when it has none.

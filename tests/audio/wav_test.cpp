@@ -224,7 +224,8 @@ TEST(ShippedSounds, EveryFileLoadsCleanAndTheSetIsSmall) {
     const std::set<std::string> expected = {"click", "type_click", "typing_loop", "gunshot", "punch", "kick",
                                             "flinch", "zombie_groan", "alarm", "count_loop", "menu_music",
                                             "footstep_1", "footstep_2", "footstep_3", "footstep_4",
-                                            "amb_street", "amb_park", "amb_fire", "amb_wind", "amb_lab", "amb_house"};
+                                            "amb_street", "amb_park", "amb_fire", "amb_wind", "amb_lab", "amb_house",
+                                            "engine_loop"};
     std::set<std::string> found;
     uintmax_t bytes = 0;
     ClipBank bank;

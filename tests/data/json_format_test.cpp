@@ -2,7 +2,11 @@
 // keeps every key, its order and every value (numbers keep their kind and read back the same).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/data/json_format.h"
 #include "platform/data/json_tree.h"
@@ -59,6 +63,30 @@ TEST(JsonFormat, AFaultyTextIsReportedAndNeverRewritten) {
         ASSERT_FALSE(problems.empty()) << bad;
         EXPECT_EQ(problems[0].file, "bad.json") << bad;
     }
+}
+
+// Every content file under assets/ is in the layout, so no reformat hides in a content change.
+// (Run `velmora format assets` after editing content.)
+TEST(JsonFormat, EveryShippedContentFileIsFormatted) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> unformatted;
+    size_t files = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(VELMORA_TEST_ASSETS, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        ++files;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string formatted;
+        ProblemList problems;
+        if (!json::FormatText(text.str(), it->path().string(), formatted, problems) || formatted != text.str())
+            unformatted.push_back(fs::relative(it->path(), VELMORA_TEST_ASSETS).generic_string());
+    }
+    EXPECT_GT(files, 100u) << "the content folder was found";
+    EXPECT_TRUE(unformatted.empty()) << "not in the layout (run velmora format assets): "
+                                     << testing::PrintToString(unformatted);
 }
 
 } // namespace

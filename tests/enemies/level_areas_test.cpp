@@ -9,6 +9,7 @@
 #include "level/LevelStart.h"
 #include "level/Target.h"
 #include "level/TimeController.h"
+#include "level/SlowMotionMoment.h"
 #include "level/TimeManager.h"
 #include "platform/core/world.h"
 #include "platform/data/content_library.h"
@@ -119,6 +120,44 @@ TEST(SlowMotion, TheLevelTimerRunsSlowerByTheFactorAndThePhysicsStepShrinksWithI
         EXPECT_NEAR(world.GetClock().FixedDeltaTime(), c.step, 1e-7f);
         EXPECT_NEAR(secondsCounted(120), normal * c.scale, 1e-3f);
         EXPECT_EQ(log.Count("TimeManager on 'SlowMo': field 'slowdownFactor'"), c.faulty ? 1u : 0u);
+    }
+}
+
+// A moment written wrongly is told once and leaves time as slow motion set it; a
+// level that gives no moments hides the control.
+TEST(SlowMotion, AMomentWrittenWronglyIsToldOnceAndLeavesTimeAlone) {
+    struct Case {
+        const char* label;
+        float realSeconds;
+        int uses;
+        float step;
+        const char* says;
+        bool buttonShown;
+    } cases[] = {
+        {"no length", 0.0f, 3, 0.02f, "field 'realSeconds'", true},
+        {"no step", 3.0f, 3, 0.0f, "field 'normalStep'", true},
+        {"no uses", 3.0f, 0, 0.02f, "field 'uses'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing_support::LogCapture log;
+        World world;
+        GameObject& button = world.CreateObject("SlowButton");
+        GameObject& holder = world.CreateObject("SlowMo");
+        TimeManager& slow = holder.AddComponent<TimeManager>();
+        SlowMotionMoment& moment = holder.AddComponent<SlowMotionMoment>();
+        moment.realSeconds = c.realSeconds;
+        moment.uses = c.uses;
+        moment.normalStep = c.step;
+        moment.button = &button;
+        world.Frame(kDt);
+        slow.DoSlowmotion();
+        for (int i = 0; i < 5 * 60; ++i) world.Frame(kDt);
+        EXPECT_EQ(log.Count(c.says), 1u);
+        EXPECT_EQ(button.ActiveSelf(), c.buttonShown);
+        if (c.uses > 0) {
+            EXPECT_FLOAT_EQ(world.GetClock().TimeScale(), 0.05f) << "not ended: the fields say nothing sound";
+        }
     }
 }
 

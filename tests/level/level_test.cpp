@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "level/GameDialogs.h"
 #include "level/LevelStart.h"
@@ -17,6 +19,7 @@
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/services/ad_requester.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/text.h"
@@ -186,6 +189,41 @@ TEST(LevelCanvas, TheHudStaysClearOfTheTopLeftBannerInEveryLevel) {
             EXPECT_FALSE(overlaps) << name << ": '" << o.Path() << "' at (" << r.x << ", " << r.y << ", " << r.w
                                    << " x " << r.h << ") lies under the banner";
         });
+    }
+}
+
+// No two buttons shown at once cover each other, during the briefing (the skip
+// buttons, the light and pause buttons) or in play, in the levels of every kind of
+// start (level 1, the plain levels, the intros of 6, 13 and 15).
+TEST(LevelCanvas, NoShownButtonCoversAnother) {
+    testing_support::LogCapture log;
+    World world;
+    Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
+    auto check = [&](const std::string& when) {
+        std::vector<std::pair<GameObject*, Rect>> shown;
+        world.ForEachObject([&](GameObject& o) {
+            Rect r;
+            if (!o.ActiveInHierarchy() || !o.GetComponent<Button>() || !UiScreenRect(o, r)) return;
+            if (r.w > 0.5f && r.h > 0.5f) shown.emplace_back(&o, r);
+        });
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const Rect& a = shown[i].second;
+                const Rect& b = shown[j].second;
+                const bool overlaps = a.x < b.XMax() && a.XMax() > b.x && a.y < b.YMax() && a.YMax() > b.y;
+                EXPECT_FALSE(overlaps) << when << ": '" << shown[i].first->Path() << "' and '"
+                                       << shown[j].first->Path() << "' overlap";
+            }
+    };
+    for (int level : {1, 4, 6, 7, 13, 15}) {
+        const std::string name = "level" + std::to_string(level);
+        ASSERT_TRUE(engine.Scenes().LoadSceneNow(name)) << name;
+        for (int frame = 0; frame < 30; ++frame) world.Frame(1 / 60.f);
+        check(name + ", briefing");
+        GameObject* cam = world.FindWithTag("MainCamera");
+        ASSERT_TRUE(cam && CallMethod(*cam->GetComponent<game::GameDialogs>(), "Play"));
+        for (int frame = 0; frame < 30; ++frame) world.Frame(1 / 60.f);
+        check(name + ", play");
     }
 }
 

@@ -329,6 +329,61 @@ TEST_F(ScenePhysics, ForceActsOverTheNextStepImpulseAtOnce) {
     EXPECT_NEAR(shot.GetTransform().Position().z, 2.0f, 1e-3f);
 }
 
+// A push off the centre moves the body and spins it; the point's velocity shows both.
+TEST_F(ScenePhysics, AForceAtAPointPushesAndTurnsATorqueOnlyTurns) {
+    BoxCollider& box = Box("plank", {}, {2, 0.2f, 0.2f});
+    Rigidbody& rb = box.Object().AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.AddForceAtPosition({0, 10, 0}, {1, 0, 0}); // not built yet: ignored
+    Frames(1);
+    EXPECT_EQ(rb.Velocity(), Vec3{});
+    rb.AddForceAtPosition({0, 10, 0}, {1, 0, 0}); // up at the right-hand end
+    Frames(1);
+    EXPECT_NEAR(rb.Velocity().y, 0.2f, 1e-4f) << "10 N on 1 kg over one 0.02 s step";
+    EXPECT_GT(rb.AngularVelocity().z, 0.1f) << "and it turns about the forward axis, right end up";
+    const Vec3 right = rb.GetPointVelocity(box.GetTransform().TransformPoint({1, 0, 0}));
+    const Vec3 left = rb.GetPointVelocity(box.GetTransform().TransformPoint({-1, 0, 0}));
+    EXPECT_GT(right.y, rb.Velocity().y);
+    EXPECT_LT(left.y, rb.Velocity().y);
+    EXPECT_NEAR((right.y + left.y) * 0.5f, rb.Velocity().y, 1e-3f);
+
+    world.Clear();
+    Rigidbody& wheel = Box("wheel", {}, {1, 1, 1}).Object().AddComponent<Rigidbody>();
+    wheel.useGravity = false;
+    Frames(1);
+    wheel.AddTorque({0, 5, 0});
+    Frames(1);
+    EXPECT_GT(wheel.AngularVelocity().y, 0.1f);
+    EXPECT_NEAR(Length(wheel.Velocity()), 0.0f, 1e-5f);
+}
+
+// Listeners act once in every fixed step, before it, however many steps a frame takes.
+TEST_F(ScenePhysics, StepListenersActOnceBeforeEveryStep) {
+    struct Counter : PhysicsStepListener {
+        std::vector<float> steps;
+        Vec3 seen;               // where the ball stood when the step was about to run
+        Rigidbody* ball = nullptr;
+        void BeforePhysicsStep(float step) override {
+            steps.push_back(step);
+            if (ball) seen = ball->GetTransform().Position();
+        }
+    } counter;
+    Rigidbody& ball = Object("ball", {0, 10, 0}).AddComponent<Rigidbody>();
+    ball.Object().AddComponent<SphereCollider>();
+    counter.ball = &ball;
+    physics.AddStepListener(counter);
+    physics.AddStepListener(counter); // a second add does nothing
+    world.Frame(0.01f);                // under one step: none
+    EXPECT_TRUE(counter.steps.empty());
+    world.Frame(0.05f);                // 0.06 s due: three steps
+    EXPECT_EQ(counter.steps, (std::vector<float>{kFrame, kFrame, kFrame}));
+    EXPECT_LT(counter.seen.y, 10.0f) << "the last call saw the pose the step before it left";
+    EXPECT_GT(counter.seen.y, ball.GetTransform().Position().y);
+    physics.RemoveStepListener(counter);
+    world.Frame(kFrame);
+    EXPECT_EQ(counter.steps.size(), 3u);
+}
+
 TEST_F(ScenePhysics, KinematicAtRestStaysPut) {
     const struct {
         const char* label;
@@ -659,6 +714,34 @@ TEST_F(ScenePhysics, BadInputLeavesTheColliderOutWithOneLine) {
         EXPECT_TRUE(collider.InSimulation());
         EXPECT_EQ(log.Lines(), 1u);
     }
+}
+
+// A panel scaled down to nothing while hidden: the colliders under it sit out
+// quietly and come in once it grows. A collider's own zero scale stays a fault.
+TEST_F(ScenePhysics, ACollapsedParentKeepsItsCollidersOutWithoutAFault) {
+    testing_support::LogCapture log;
+    GameObject& panel = Object("panel", {});
+    panel.GetTransform().SetLocalScale({0, 0, 1});
+    GameObject& button = Object("button", {}, &panel.GetTransform());
+    BoxCollider& box = button.AddComponent<BoxCollider>();
+    Frames(3);
+    EXPECT_FALSE(box.InSimulation());
+    EXPECT_EQ(log.Lines(), 0u);
+
+    panel.GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    Frames(1);
+    EXPECT_TRUE(box.InSimulation());
+    panel.GetTransform().SetLocalScale({0, 0, 1}); // hidden again
+    Frames(1);
+    EXPECT_FALSE(box.InSimulation());
+    EXPECT_EQ(log.Lines(), 0u);
+
+    button.GetTransform().SetLocalScale({1, 0, 1}); // its own zero is the collider's fault, parent or not
+    panel.GetTransform().SetLocalScale({1, 1, 1});
+    Frames(1);
+    EXPECT_FALSE(box.InSimulation());
+    EXPECT_EQ(log.Lines(), 1u);
+    EXPECT_TRUE(log.Contains("BoxCollider on 'panel/button': scale (1, 0, 1)"));
 }
 
 // --- set-up ---

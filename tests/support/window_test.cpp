@@ -44,6 +44,7 @@ const char* XKeyName(Key k) {
     case Key::A: return "a";
     case Key::S: return "s";
     case Key::D: return "d";
+    case Key::V: return "v";
     case Key::LeftShift: return "Shift_L";
     default: return nullptr;
     }

@@ -8,7 +8,7 @@ namespace {
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kNames = {
     "none", "escape", "return", "space", "f", "w", "a", "s", "d", "up", "down", "left", "right",
     "q", "e", "r", "c", "p", "tab", "backquote", "left shift", "left ctrl",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "pause"};
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "pause", "v", "right trigger", "left trigger"};
 
 } // namespace
 

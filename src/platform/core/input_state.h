@@ -24,6 +24,8 @@ enum class Key : uint8_t {
     LeftShift, LeftControl,
     Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
     Pause, // a game controller's Start button
+    V,     // also a game controller's Y button: into and out of a vehicle
+    RightTrigger, LeftTrigger, // a game controller's triggers, pulled past half way
     Count
 };
 

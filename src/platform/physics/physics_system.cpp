@@ -49,6 +49,21 @@ bool UsableScale(Vec3 s) {
     return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && s.x != 0 && s.y != 0 && s.z != 0;
 }
 
+// A zero axis that comes from a parent, on an object whose own scale is sound: a
+// panel scaled down to nothing while it is hidden, say. Its colliders sit out
+// until the parent grows again; that is not a fault of the collider.
+bool CollapsedByParent(const Transform& t, Vec3 lossy) {
+    if (!std::isfinite(lossy.x) || !std::isfinite(lossy.y) || !std::isfinite(lossy.z)) return false;
+    if (!UsableScale(t.LocalScale())) return false;
+    bool zeroAbove = false;
+    for (const Transform* p = t.Parent(); p; p = p->Parent()) {
+        const Vec3 s = p->LocalScale();
+        if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return false;
+        zeroAbove = zeroAbove || s.x == 0 || s.y == 0 || s.z == 0;
+    }
+    return zeroAbove;
+}
+
 bool SamePair(const TriggerEvent& e, uint64_t k0, uint64_t k1) {
     return (e.triggerKey == k0 && e.otherKey == k1) || (e.triggerKey == k1 && e.otherKey == k0);
 }
@@ -91,6 +106,7 @@ void PhysicsSystem::Uninstall(World& world) {
     freeSlots_.clear();
     active_.Clear();
     rigidbodies_.Clear();
+    stepListeners_.Clear();
     overlaps_.clear();
     rebuilt_.clear();
     pending_.clear();
@@ -272,8 +288,15 @@ void PhysicsSystem::Build(Collider& c) {
 
     const char* type = c.Type().name.c_str();
     char problem[240];
-    if (!c.CheckShape(problem, sizeof problem) || !CheckPose(c, position, rotation, shape.scale, problem, sizeof problem)) {
+    if (!c.CheckShape(problem, sizeof problem)) {
         Refuse(c, type, problem);
+        return;
+    }
+    if (!CheckPose(c, position, rotation, shape.scale, problem, sizeof problem)) {
+        if (IsFinite(position) && UsableRotation(rotation) && IsFinite(c.center) && CollapsedByParent(t, shape.scale))
+            l.state = ColliderLink::State::Refused; // out until the parent has a size again; tried on every move
+        else
+            Refuse(c, type, problem);
         return;
     }
     if (c.NoteShape(problem, sizeof problem) && c.GetWorld().Faults().First(c, "collider", "note"))
@@ -485,8 +508,18 @@ void PhysicsSystem::PullPoses() {
 // ---------------------------------------------------------------------------
 // The step and its events
 
+void PhysicsSystem::AddStepListener(PhysicsStepListener& listener) {
+    stepListeners_.Add(listener, listener.physicsStepSlot);
+}
+
+void PhysicsSystem::RemoveStepListener(PhysicsStepListener& listener) {
+    stepListeners_.Remove(listener, listener.physicsStepSlot);
+}
+
 void PhysicsSystem::FixedStep(World& /*world*/, float step) {
     Sync();
+    // By index: a listener may take itself off (or another add itself) while it acts.
+    for (size_t i = 0; i < stepListeners_.Size(); ++i) stepListeners_.Items()[i]->BeforePhysicsStep(step);
     physics_.Step(step);
     PullPoses();
     DeliverTriggers();

@@ -53,6 +53,17 @@ class GameObject;
 class Rigidbody;
 class World;
 
+/// Code that acts in every fixed step, just before the world steps: forces that
+/// must be given exactly once a step (a vehicle's springs and tyres), whatever the
+/// frame rate. Casts made from it see the scene as of this step. Components add
+/// themselves on enable and take themselves off on disable.
+class PhysicsStepListener {
+public:
+    virtual ~PhysicsStepListener() = default;
+    virtual void BeforePhysicsStep(float step) = 0;
+    ListSlot physicsStepSlot;
+};
+
 struct PhysicsSettings {
     WorldSettings world;          // gravity, sleeping, solver iterations
     bool pointerEvents = true;    // OnMouseDown / OnMouseUp through the main camera
@@ -81,6 +92,10 @@ public:
     /// Keeps layers a and b from touching and triggering each other (or lets them again).
     /// A set-up call: it re-files every body.
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
+
+    /// Listeners called in every fixed step before the world steps (a second add does nothing).
+    void AddStepListener(PhysicsStepListener& listener);
+    void RemoveStepListener(PhysicsStepListener& listener);
 
     /// Brings the simulation up to date with the whole scene now. Every fixed step
     /// does this, and so does the first cast of a frame; later casts in the frame only
@@ -149,6 +164,7 @@ private:
     std::vector<uint32_t> freeSlots_;
     IndexedList<Collider> active_;        // enabled on active objects
     IndexedList<Rigidbody> rigidbodies_;  // enabled on active objects
+    IndexedList<PhysicsStepListener> stepListeners_;
     std::vector<Collider*> pending_;      // enabled or rebuilt since the last full sync
     uint64_t syncedFrame_ = UINT64_MAX;   // the clock's frame count at the last full sync
     uint32_t nextGroup_ = 1;

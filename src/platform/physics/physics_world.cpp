@@ -881,6 +881,31 @@ void PhysicsWorld::AddImpulse(BodyId id, Vec3 impulse) {
     b->rigid->activate(true);
 }
 
+void PhysicsWorld::AddForceAtPosition(BodyId id, Vec3 force, Vec3 worldPoint) {
+    Impl& w = *impl_;
+    Body* b = w.Write(id);
+    if (!b || b->motion != MotionType::Dynamic) return;
+    if (!IsFinite(force) || !IsFinite(worldPoint))
+        return w.WarnOnce(*b, "AddForceAtPosition given a non-finite force or point");
+    b->rigid->applyForce(ToBt(force), ToBt(worldPoint) - b->rigid->getCenterOfMassPosition());
+    b->rigid->activate(true);
+}
+
+void PhysicsWorld::AddTorque(BodyId id, Vec3 torque) {
+    Impl& w = *impl_;
+    Body* b = w.Write(id);
+    if (!b || b->motion != MotionType::Dynamic) return;
+    if (!IsFinite(torque)) return w.WarnOnce(*b, "AddTorque given a non-finite torque");
+    b->rigid->applyTorque(ToBt(torque));
+    b->rigid->activate(true);
+}
+
+Vec3 PhysicsWorld::GetPointVelocity(BodyId id, Vec3 worldPoint) const {
+    const Body* b = impl_->Get(id);
+    if (!b || b->motion == MotionType::Static || !IsFinite(worldPoint)) return {};
+    return FromBt(b->rigid->getVelocityInLocalPoint(ToBt(worldPoint) - b->rigid->getCenterOfMassPosition()));
+}
+
 void PhysicsWorld::SetFreezeRotation(BodyId id, AxisLock axes) {
     Impl& w = *impl_;
     Body* b = w.Write(id);

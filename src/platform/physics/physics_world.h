@@ -203,6 +203,14 @@ public:
     void AddForce(BodyId id, Vec3 force);
     /// An instant change of momentum (N*s): velocity changes by impulse / mass now.
     void AddImpulse(BodyId id, Vec3 impulse);
+    /// A force in newtons at a world point over the next step: it pushes and turns
+    /// the body about its centre of mass (a wheel's grip, a spring at its mount).
+    void AddForceAtPosition(BodyId id, Vec3 force, Vec3 worldPoint);
+    /// A torque in newton-metres about the world axes over the next step.
+    void AddTorque(BodyId id, Vec3 torque);
+    /// The velocity of the body's material at a world point: linear plus the spin's
+    /// share (units per second). Zero for static bodies.
+    Vec3 GetPointVelocity(BodyId id, Vec3 worldPoint) const;
     void SetFreezeRotation(BodyId id, AxisLock axes);
     /// Switches a dynamic body to kinematic and back; a kinematic body stays where
     /// it is until SetPose moves it. Static bodies are refused with a log line.

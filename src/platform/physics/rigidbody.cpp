@@ -66,6 +66,22 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     (overStep ? link_.force : link_.impulse) += amount;
 }
 
+void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPoint) {
+    const BodyId body = link_.system ? link_.system->BodyOf(*this) : BodyId{};
+    if (!body.IsNull()) link_.system->Simulation().AddForceAtPosition(body, force, worldPoint);
+}
+
+void Rigidbody::AddTorque(Vec3 torque) {
+    const BodyId body = link_.system ? link_.system->BodyOf(*this) : BodyId{};
+    if (!body.IsNull()) link_.system->Simulation().AddTorque(body, torque);
+}
+
+Vec3 Rigidbody::GetPointVelocity(Vec3 worldPoint) const {
+    const BodyId body = link_.system ? link_.system->BodyOf(*this) : BodyId{};
+    if (body.IsNull()) return Velocity();
+    return link_.system->Simulation().GetPointVelocity(body, worldPoint);
+}
+
 void Rigidbody::MovePosition(Vec3 position) { GetTransform().SetPosition(position); }
 
 void Rigidbody::MoveRotation(Quat rotation) { GetTransform().SetRotation(rotation); }

@@ -87,6 +87,15 @@ public:
     void SetAngularVelocity(Vec3 radiansPerSecond);
     /// Pushes through the centre of mass; see ForceMode for units and timing.
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    /// A force in newtons at a world point over the next step, so the body also turns
+    /// about its centre of mass. Acts on a built, simulated body only (one not built
+    /// yet, the frame its copy is made, ignores it).
+    void AddForceAtPosition(Vec3 force, Vec3 worldPoint);
+    /// A torque in newton-metres about the world axes over the next step; a built,
+    /// simulated body only.
+    void AddTorque(Vec3 torque);
+    /// The velocity of the body at a world point (linear plus spin), units per second.
+    Vec3 GetPointVelocity(Vec3 worldPoint) const;
     /// Moves the object to a world position (rotation): a kinematic body gets there
     /// over the next step, pushing what is in the way; a simulated one is teleported
     /// and keeps its velocity.

@@ -274,6 +274,25 @@ Buffer CountLoop() {
     return b;
 }
 
+// An engine idling, one second that loops without a seam: a 50 Hz firing pulse
+// (whole cycles only) through a low-pass, with a little of its second and third
+// harmonics; a vehicle raises its pitch with its speed.
+Buffer EngineLoop() {
+    Buffer b = Silence(1.0);
+    LowPass body(400);
+    // Two passes, so the filter's state at the loop's start is what its end leaves.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < b.size(); ++i) {
+            const float t = float(i) / kRate;
+            const float firing = std::pow(0.5f + 0.5f * std::sin(kTwoPi * 25.0f * t), 3.0f); // two cylinders' beat
+            const float tone = Saw(50.0f * t) + 0.4f * std::sin(kTwoPi * 100.0f * t) + 0.25f * std::sin(kTwoPi * 150.0f * t);
+            const float y = body(tone * (0.55f + 0.45f * firing));
+            if (pass == 1) b[i] = y;
+        }
+    Normalise(b, 0.5f);
+    return b;
+}
+
 // ---------------------------------------------------------------------------
 // Menu music: eight bars at 120 beats a minute over Am F C G, rendered into a
 // circular buffer so release tails wrap to the start and the loop has no seam.
@@ -528,7 +547,8 @@ int main(int argc, char** argv) {
               Write(out, "count_loop", CountLoop()) && Write(out, "menu_music", MenuMusic()) &&
               Write(out, "amb_street", AmbStreet()) && Write(out, "amb_park", AmbPark()) &&
               Write(out, "amb_fire", AmbFire()) && Write(out, "amb_wind", AmbWind()) && Write(out, "amb_lab", AmbLab()) &&
-              Write(out, "amb_house", AmbHouse());
+              Write(out, "amb_house", AmbHouse()) &&
+              Write(out, "engine_loop", EngineLoop());
     for (int v = 0; ok && v < 4; ++v) ok = Write(out, ("footstep_" + std::to_string(v + 1)).c_str(), Footstep(v));
     return ok ? 0 : 1;
 }
