@@ -70,6 +70,30 @@ TEST(SetUpFaults, KeyedByObjectComponentTypeFieldAndKind) {
     EXPECT_TRUE(World().Faults().First("no store"));
 }
 
+// Scene after scene, objects with faults are made and freed: what a freed object told goes
+// with it (its serial never comes back), or the record would grow with every load.
+TEST(SetUpFaults, AFreedObjectTakesItsFaultsWithIt) {
+    testing_support::LogCapture log;
+    World world;
+    EXPECT_TRUE(world.Faults().First("no store"));
+    for (int load = 0; load < 30; ++load) {
+        GameObject& level = world.CreateObject("Level");
+        ReportFrames(level.AddComponent<Spawner>(), 3);
+        GameObject& enemy = world.CreateObject("Enemy", &level.GetTransform());
+        ReportFrames(enemy.AddComponent<Follower>(), 3);
+        Follower& survivor = world.CreateObject("Survivor").AddComponent<Follower>();
+        ReportFrames(survivor, 2);
+        EXPECT_EQ(world.Faults().Count(), 4u);
+        world.Destroy(&level); // with its child
+        world.Destroy(&survivor.Object());
+        world.Frame(1.0f / 60.0f);
+        EXPECT_EQ(world.Faults().Count(), 1u) << "load " << load << ": only the run's own fault is left";
+    }
+    EXPECT_FALSE(world.Faults().First("no store"));
+    EXPECT_EQ(log.Count("on 'Level': field 'target' is not set; nothing spawns"), 30u);
+    EXPECT_EQ(log.Count("on 'Level/Enemy': field 'target' is not set; nothing spawns"), 30u);
+}
+
 // Programmer errors are not designer errors: in builds with checks on, a broken engine
 // invariant stops the run at once; otherwise (and while tolerated) it is logged.
 TEST(Invariants, ABrokenInvariantStopsDebugBuildsAndIsLoggedOtherwise) {

@@ -230,6 +230,27 @@ TEST(Validation, ValidateAllChecksUnusedTemplatesAndReportsATemplateOnce) {
     EXPECT_NE(lines[2].find("templates/Unused.json"), std::string::npos);
 }
 
+// A library told to keep parsed scenes hands out the same description for a sound file
+// without reading it again; a faulty file is never kept, so it is reported every time.
+TEST(Validation, KeptScenesAreSoundOnesOnly) {
+    TempContent content;
+    content.Write("scenes/good.json", R"({"objects": [{"name": "A"}]})");
+    content.Write("scenes/bad.json", R"({"objects": [{"name": "X", "layer": 40}]})");
+    ContentLibrary lib(content.Root());
+    ProblemList problems;
+    auto first = lib.ParseSceneFile("scenes/good.json", problems);
+    ASSERT_TRUE(first);
+    EXPECT_NE(lib.ParseSceneFile("scenes/good.json", problems), first) << "not kept unless asked";
+    lib.KeepParsedScenes(true);
+    auto kept = lib.ParseSceneFile("scenes/good.json", problems);
+    content.Write("scenes/good.json", "{");
+    EXPECT_EQ(lib.ParseSceneFile("scenes/good.json", problems), kept) << "the file is not read again";
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(lib.ParseSceneFile("scenes/bad.json", problems));
+    EXPECT_EQ(problems.size(), 2u) << "the faulty file, told on each parse";
+    lib.KeepParsedScenes(false);
+    EXPECT_FALSE(lib.ParseSceneFile("scenes/good.json", problems)) << "forgotten: read afresh";
+}
+
 // Test fixtures stay in the tests: a shipped scene (listed or not) or template that copies one is
 // a problem at the line of the copy; the fixtures themselves, and copies between them, are not.
 TEST(Validation, ShippedContentCopiesNoTestFixture) {

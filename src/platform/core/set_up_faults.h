@@ -13,11 +13,14 @@
 // A component that can find several different things wrong with one field gives
 // each a kind ("empty", "lost"...), told once each. A message of another shape
 // uses First() and writes its own line; Forget() lets a fault that was put right
-// and came back be told again.
+// and came back be told again. What an object told goes with it when the world frees
+// it (ForgetObject), so the record holds only live objects' faults however many
+// scenes are played.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/name_table.h"
 
@@ -41,28 +44,30 @@ public:
     bool Said(const Component& owner, std::string_view key, std::string_view kind = {}) const;
     /// The next report of `key` (of this `kind`) by `owner` is logged again: the fault was put right.
     void Forget(const Component& owner, std::string_view key, std::string_view kind = {});
-    /// Faults told so far in this world.
-    size_t Count() const { return said_.size(); }
+    /// Forgets every fault the object with this serial told (the world calls it when it
+    /// frees the object: serials are never reused, so nothing could be told again).
+    void ForgetObject(uint64_t serial);
+    /// Faults told so far in this world by objects it still holds, and by the run itself.
+    size_t Count() const { return count_; }
 
 private:
-    struct Key {
-        uint64_t object;
+    struct Told {
         NameId type;
         NameId field;
         NameId kind;
-        bool operator==(const Key&) const = default;
+        bool operator==(const Told&) const = default;
     };
-    struct Hash {
-        size_t operator()(const Key& k) const {
-            uint64_t h = k.object * 0x9E3779B97F4A7C15ull;
-            h ^= (uint64_t(k.type) << 32 | k.field) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-            h ^= uint64_t(k.kind) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-            return size_t(h);
-        }
+    struct Key {
+        uint64_t object; // serial; 0 for the run's own faults
+        Told told;
     };
     /// The key if both names were ever interned (else nothing of it can have been told).
     static bool Find(const Component& owner, std::string_view key, std::string_view kind, Key& out);
-    std::unordered_set<Key, Hash> said_;
+    bool Contains(const Key& k) const;
+    bool Insert(const Key& k); // false when it was already there
+    // By object serial: an object tells a handful of faults at most.
+    std::unordered_map<uint64_t, std::vector<Told>> said_;
+    size_t count_ = 0;
 };
 
 } // namespace platform

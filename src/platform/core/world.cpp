@@ -324,6 +324,7 @@ void World::Compact() {
         GameObject& o = *slots_[slot];
         for (Component* c : o.components_) delete c;
         o.components_.clear();
+        faults_.ForgetObject(o.serial_);
         freeSlots_.push_back(slot);
     }
     pendingFree_.clear();

@@ -199,14 +199,30 @@ bool ContentLibrary::ValidateManifestFile(const std::string& path, ProblemList& 
 // Scenes and templates
 
 std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneFile(const std::string& path, ProblemList& problems) {
+    const std::string full = FullPath(path);
+    {
+        std::lock_guard lock(scenesMutex_);
+        if (keepScenes_)
+            if (auto kept = scenes_.find(full); kept != scenes_.end()) return kept->second;
+    }
     std::string text;
     const std::string file = DisplayPath(path);
-    if (!ReadFile(FullPath(path), text)) {
+    if (!ReadFile(full, text)) {
         problems.push_back(FileProblem(ProblemKind::MissingFile, file, "the scene file cannot be read"));
         return nullptr;
     }
     auto scene = ParseSceneText(text, file, problems);
+    if (scene) {
+        std::lock_guard lock(scenesMutex_);
+        if (keepScenes_) scenes_.emplace(full, scene);
+    }
     return scene;
+}
+
+void ContentLibrary::KeepParsedScenes(bool keep) {
+    std::lock_guard lock(scenesMutex_);
+    keepScenes_ = keep;
+    if (!keep) scenes_.clear();
 }
 
 std::shared_ptr<const SceneDesc> ContentLibrary::ParseSceneText(std::string_view text, const std::string& file,

@@ -79,6 +79,10 @@ public:
     std::shared_ptr<const TemplateDesc> GetTemplate(std::string_view name, ProblemList& problems);
     /// Forgets cached templates (after content changed on disk).
     void ClearTemplateCache();
+    /// Keeps every scene file that parsed without problems and hands out the same description
+    /// for it again, for a process that loads the same unchanged files over and over (a long
+    /// run of scenario files). Off by default: the game reads a scene file each time it enters it.
+    void KeepParsedScenes(bool keep);
 
     /// A check for a kind of file this module does not read itself (animation sets, materials,
     /// settings): `where` is a folder ("animation": every .json file under it) or one file
@@ -121,6 +125,9 @@ private:
     std::mutex templatesMutex_;
     std::map<std::string, std::shared_ptr<const TemplateEntry>, std::less<>> templates_;
     std::vector<std::pair<std::string, FileCheck>> checks_;
+    std::mutex scenesMutex_;
+    bool keepScenes_ = false;
+    std::map<std::string, std::shared_ptr<const SceneDesc>, std::less<>> scenes_;
 };
 
 } // namespace platform

@@ -1141,9 +1141,13 @@ ScenarioTotals RunScenarioFiles(const std::vector<std::string>& files, const Sce
     ScenarioTotals totals;
     const bool echo = log::GetSettings().echo;
     log::GetSettings().echo = options.echoLog;
-    ContentLibrary content(options.assetsRoot);
-    ProblemList manifest;
-    content.LoadManifest(manifest); // a faulty manifest shows when a scenario loads a scene from it
+    std::optional<ContentLibrary> own;
+    if (!options.content) {
+        own.emplace(options.assetsRoot);
+        ProblemList manifest;
+        own->LoadManifest(manifest); // a faulty manifest shows when a scenario loads a scene from it
+    }
+    ContentLibrary& content = options.content ? *options.content : *own;
     for (const std::string& file : files) {
         ScenarioTotals before = totals;
         ScenarioRun(file, content, options, out, totals).Execute();

@@ -26,8 +26,14 @@ class World;
 /// rectangle, or its position seen through the main camera. False, with `why`, when it has neither.
 bool TapPoint(World& world, const GameObject& object, Vec2& pixel, std::string& why);
 
+class ContentLibrary;
+
 struct ScenarioOptions {
     std::string assetsRoot;  // the content folder (holds manifest.json)
+    /// Content to use in place of a fresh library of assetsRoot for each call, kept by the caller
+    /// with its caches (templates, and scenes when it keeps them) from one call to the next.
+    /// Its manifest must be loaded.
+    ContentLibrary* content = nullptr;
     /// Adds the engine's frame systems and services to a scenario's world (physics, interface,
     /// animation...): the same set-up the game uses. What it returns is kept until the scenario ends.
     /// When it sets the world's Store or SceneManager service, the scenario uses those; otherwise
