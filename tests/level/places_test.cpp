@@ -5,12 +5,15 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_system.h"
+#include "platform/physics/box_collider.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scenes/scene_manager.h"
 #include "support/log_capture.h"
 
@@ -70,6 +73,44 @@ TEST(Places, TheLevelsWalkableSurfacesHaveHeightAndAreJoinedUp) {
             bool through = false;
             for (const Vec3& c : corners) through |= std::abs(c.x) < 1.5f && std::abs(c.z - w.doorwayZ) < 1.0f;
             EXPECT_TRUE(through) << w.level << ", " << w.what << ": the walls turn the path through the doorway";
+        }
+    }
+}
+
+// Water is what fails the level when stepped in, so what the player sees of it must be where its
+// trigger is: every drawn part of a water marker lies within the trigger's ground rectangle (a
+// little bank aside), and covers most of it.
+TEST(Places, WaterDrawsWhereItsTriggerIs) {
+    testing_support::LogCapture log;
+    World world;
+    Engine engine(world, {.assetsRoot = VELMORA_TEST_ASSETS});
+    for (const char* level : {"level2", "level5"}) {
+        ASSERT_TRUE(engine.Scenes().LoadSceneNow(level)) << level;
+        world.Frame(1 / 60.f);
+        const World::TaggedView water = world.Tagged("waterfail");
+        ASSERT_GT(water.size(), 0u) << level;
+        for (GameObject* marker : water.objects) {
+            const auto* trigger = marker->GetComponent<BoxCollider>();
+            ASSERT_TRUE(trigger) << level << ": " << marker->Name();
+            const Transform& t = marker->GetTransform();
+            const Vec3 lo = t.TransformPoint(trigger->center - trigger->size * 0.5f);
+            const Vec3 hi = t.TransformPoint(trigger->center + trigger->size * 0.5f);
+            const Bounds area = Bounds::FromMinMax({std::min(lo.x, hi.x), 0, std::min(lo.z, hi.z)},
+                                                   {std::max(lo.x, hi.x), 0, std::max(lo.z, hi.z)});
+            std::vector<MeshRenderer*> parts;
+            marker->GetComponentsInChildren(parts);
+            ASSERT_FALSE(parts.empty()) << level << ": " << marker->Name() << " draws nothing";
+            for (const MeshRenderer* part : parts) {
+                const Bounds& drawn = part->WorldBounds();
+                const std::string& name = part->Object().Name();
+                const float drawnX[] = {drawn.extents.x, drawn.center.x}, areaX[] = {area.extents.x, area.center.x};
+                const float drawnZ[] = {drawn.extents.z, drawn.center.z}, areaZ[] = {area.extents.z, area.center.z};
+                for (const auto& [d, a, axis] : {std::tuple{drawnX, areaX, "x"}, std::tuple{drawnZ, areaZ, "z"}}) {
+                    EXPECT_LE(d[0], a[0] * 1.1f) << level << ": " << name << " draws past its water's trigger along " << axis;
+                    EXPECT_GE(d[0], a[0] * 0.8f) << level << ": " << name << " draws far less than its trigger along " << axis;
+                    EXPECT_NEAR(d[1], a[1], 0.1f * a[0] + 0.01f) << level << ": " << name << " along " << axis;
+                }
+            }
         }
     }
 }
