@@ -24,17 +24,10 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        OpenGame();
-        if (HasFatalFailure()) return;
-        platform::log::GetSettings().frameLines = false;
         // Level 2 opens straight on its briefing (level 1 has story panels first); its skip and
         // play buttons hand over to play, which shows the player.
-        ASSERT_TRUE(engine_->Scenes().LoadSceneNow("level2"));
-        Frames(5);
-        Click("Canvas/SkipLevels");
-        Frames(45);
-        Click("Canvas/MissionBriefing/Play");
-        Frames(30);
+        OpenLevelInPlay("level2");
+        if (HasFatalFailure()) return;
     }
     // How far a small patch around a point differs between two pictures (0..255 a channel).
     static int PatchChange(const frontend::Image& a, const frontend::Image& b, Vec2 at) {

@@ -20,15 +20,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        OpenGame();
+        OpenLevelInPlay("level7", 60);
         if (HasFatalFailure()) return;
-        platform::log::GetSettings().frameLines = false;
-        ASSERT_TRUE(engine_->Scenes().LoadSceneNow("level7"));
-        Frames(5);
-        Click("Canvas/SkipLevels");
-        Frames(45);
-        Click("Canvas/MissionBriefing/Play");
-        Frames(60);
     }
 
     testing_support::LogCapture log_;

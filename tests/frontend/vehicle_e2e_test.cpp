@@ -22,15 +22,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        OpenGame();
+        OpenLevelInPlay("level16");
         if (HasFatalFailure()) return;
-        platform::log::GetSettings().frameLines = false;
-        ASSERT_TRUE(engine_->Scenes().LoadSceneNow("level16"));
-        Frames(5);
-        Click("Canvas/SkipLevels");
-        Frames(45);
-        Click("Canvas/MissionBriefing/Play");
-        Frames(30);
         player_ = world_->Find("Pakistan");
         car_ = world_->Find("Pickup(Clone)");
         ASSERT_TRUE(player_ && car_) << "the player and the vehicle chosen (model 1) are in the level";

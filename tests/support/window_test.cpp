@@ -9,6 +9,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/reflect/type_registry.h"
+#include "platform/scenes/scene_manager.h"
 #include "platform/render/camera.h"
 #include "platform/testing/scenario_runner.h"
 
@@ -94,6 +95,18 @@ void WindowTest::OpenGame(platform::Store* store, int width, int height) {
     if (HasFatalFailure()) return;
     engine_ = std::make_unique<platform::Engine>(*world_, platform::EngineOptions{.assetsRoot = VELMORA_TEST_ASSETS,
                                                                                   .store = store ? store : &store_});
+}
+
+void WindowTest::OpenLevelInPlay(const char* level, int framesAfterPlay) {
+    OpenGame();
+    if (HasFatalFailure()) return;
+    platform::log::GetSettings().frameLines = false;
+    ASSERT_TRUE(engine_->Scenes().LoadSceneNow(level)) << level;
+    Frames(5);
+    Click("Canvas/SkipLevels");
+    Frames(45);
+    Click("Canvas/MissionBriefing/Play");
+    Frames(framesAfterPlay);
 }
 
 void WindowTest::CloseGame() {

@@ -64,6 +64,9 @@ protected:
     void OpenGame(platform::Store& store, int width = kWidth, int height = kHeight) { OpenGame(&store, width, height); }
     /// The engine, the window and the world, in that order.
     void CloseGame();
+    /// OpenGame, then a story level from load into play the way a player gets there: skip the
+    /// briefing's lead-in, press Play, and `framesAfterPlay` frames of play.
+    void OpenLevelInPlay(const char* level, int framesAfterPlay = 30);
     /// Frames run this world from now on (OpenGame drives its own).
     void Drive(platform::World& world) { driven_ = &world; }
     platform::World& GameWorld() { return *driven_; }
