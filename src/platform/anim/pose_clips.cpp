@@ -17,7 +17,7 @@ namespace platform {
 class PoseClipsParser {
 public:
     PoseClipsParser(PoseClips& out, const std::string& file, ProblemList& problems)
-        : out_(out), file_(file), problems_(problems) {}
+        : out_(out), reader_(file, problems) {}
 
     void Run(const json::Node& root) {
         if (root.type != json::Node::Type::Object) return Fail(root, "", "a clip file is an object with \"clips\"");
@@ -55,13 +55,7 @@ public:
 private:
     void Fail(const json::Node& at, const std::string& field, const std::string& detail,
               ProblemKind kind = ProblemKind::BadStructure) {
-        ContentProblem p;
-        p.kind = kind;
-        p.file = file_;
-        p.line = at.line;
-        p.field = field;
-        p.detail = detail;
-        problems_.push_back(std::move(p));
+        reader_.Problem(kind, at, field, detail);
     }
     static std::string Path(size_t clip, const std::string& rest) {
         return "clips[" + std::to_string(clip) + "]" + (rest.empty() ? "" : "." + rest);
@@ -269,8 +263,7 @@ public:
 
 private:
     PoseClips& out_;
-    const std::string& file_;
-    ProblemList& problems_;
+    ContentReader reader_;
     PoseInterpolation defaultMode_ = PoseInterpolation::Smooth;
     std::vector<bool> blendFlags_;
 };
@@ -292,11 +285,7 @@ std::shared_ptr<const PoseClips> PoseClips::LoadFile(const std::string& path, co
                                                      ProblemList& problems) {
     std::string text;
     if (!ReadContentFile(path, text)) {
-        ContentProblem p;
-        p.kind = ProblemKind::MissingFile;
-        p.file = display;
-        p.detail = "cannot be opened";
-        problems.push_back(std::move(p));
+        ContentReader(display, problems).Problem(ProblemKind::MissingFile, 0, "", "cannot be opened");
         return nullptr;
     }
     return Parse(text, display, problems);

@@ -70,7 +70,7 @@ MeshData Shape(const Part& p, const Tessellation& t) {
 
 class DescriptionReader {
 public:
-    DescriptionReader(const std::string& file, ProblemList& problems) : file_(file), problems_(problems) {}
+    DescriptionReader(const std::string& file, ProblemList& problems) : reader_(file, problems) {}
 
     ModelPointer Run(const json::Node& root) {
         if (root.type != json::Node::Type::Object) {
@@ -94,7 +94,7 @@ public:
             Part p;
             if (ReadPart(parts->items[i], i, *model, p)) list.push_back(p);
         }
-        if (problems_.size() != before_) return nullptr;
+        if (!reader_.Clean()) return nullptr;
         Build(list, *model);
         return model;
     }
@@ -102,13 +102,7 @@ public:
 private:
     void Fail(const json::Node& at, const std::string& field, const std::string& detail,
               ProblemKind kind = ProblemKind::BadStructure) {
-        ContentProblem p;
-        p.kind = kind;
-        p.file = file_;
-        p.line = at.line;
-        p.field = field;
-        p.detail = detail;
-        problems_.push_back(std::move(p));
+        reader_.Problem(kind, at, field, detail);
     }
 
     void ReadSlots(const json::Node& v, ModelData& m) {
@@ -250,9 +244,7 @@ private:
         }
     }
 
-    const std::string& file_;
-    ProblemList& problems_;
-    size_t before_ = problems_.size();
+    ContentReader reader_;
 };
 
 } // namespace
@@ -269,11 +261,7 @@ ModelPointer LoadModelFile(const std::string& path, const std::string& display, 
     if (ext == "gltf" || ext == "glb") return LoadGltfModel(path, display, problems);
     std::string text;
     if (!ReadContentFile(path, text)) {
-        ContentProblem p;
-        p.kind = ProblemKind::MissingFile;
-        p.file = display;
-        p.detail = "cannot be opened";
-        problems.push_back(std::move(p));
+        ContentReader(display, problems).Problem(ProblemKind::MissingFile, 0, "", "cannot be opened");
         return nullptr;
     }
     return BuildModelDescription(text, display, problems);
